@@ -1,0 +1,108 @@
+// kwsim: the game world driven by a replay script instead of a keyboard and a
+// clock. Prints the world after every frame as JSON Lines.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "replay_script.h"
+#include "scripted_platform.h"
+#include "world/game.h"
+#include "world/scene.h"
+#include "world/world_state.h"
+#include "world_json.h"
+
+namespace {
+
+const char usage[] =
+    "usage: kwsim [--final] [SCRIPT]\n"
+    "Runs the game world headless from a replay script (standard input when SCRIPT\n"
+    "is absent or -) and prints the world after every frame as JSON Lines.\n"
+    "  --final   print only the last frame's line\n";
+
+// Notes which end-of-game texts a frame draws.
+class TextWatch : public Scene {
+public:
+    bool levelComplete = false;
+    bool gameOver = false;
+    void levelCompleteText() override { levelComplete = true; }
+    void gameOverText() override { gameOver = true; }
+};
+
+void printFrame(long long frame, const TextWatch& watch) {
+    std::string line = worldStateJson(frame, frameTime, watch.levelComplete, watch.gameOver);
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool finalOnly = false;
+    const char* path = nullptr;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--final") == 0) {
+            finalOnly = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "kwsim: unknown option '%s'\n%s", argv[i], usage);
+            return 2;
+        } else if (path) {
+            std::fprintf(stderr, "kwsim: more than one script given\n%s", usage);
+            return 2;
+        } else {
+            path = argv[i];
+        }
+    }
+
+    Replay replay;
+    int errorLine = 0;
+    std::string reason;
+    bool parsed;
+    if (!path || std::strcmp(path, "-") == 0) {
+        parsed = parseReplay(std::cin, replay, errorLine, reason);
+    } else {
+        std::ifstream file(path);
+        if (!file) {
+            std::fprintf(stderr, "kwsim: cannot read '%s': %s\n", path, std::strerror(errno));
+            return 2;
+        }
+        parsed = parseReplay(file, replay, errorLine, reason);
+    }
+    if (!parsed) {
+        if (errorLine == 0)
+            std::fprintf(stderr, "kwsim: cannot read the script: %s\n", reason.c_str());
+        else
+            std::fprintf(stderr, "kwsim: line %d: %s\n", errorLine, reason.c_str());
+        return 2;
+    }
+
+    TextWatch watch;
+    scene = &watch;
+    scripted.frequency = replay.frequency;
+    scripted.counter = 0;
+    initGame();
+
+    long long frame = 0;
+    for (const ReplayStep& step : replay.steps) {
+        scripted.held.reset();
+        for (unsigned k = 0; k < 10; ++k)
+            if (step.keyMask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
+        for (std::int64_t n = 0; n < step.frames; ++n) {
+            scripted.counter += step.ticks;
+            watch.levelComplete = watch.gameOver = false;
+            stepFrame();
+            ++frame;
+            if (!finalOnly) printFrame(frame, watch);
+        }
+    }
+    if (finalOnly && frame > 0) printFrame(frame, watch);
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "kwsim: cannot write the output\n");
+        return 1;
+    }
+    return 0;
+}

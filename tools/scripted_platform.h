@@ -1,0 +1,15 @@
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+
+// The platform answered from a script instead of a keyboard and a clock: the
+// replay tool, the tests, the benchmarks and the fuzzers set these fields.
+struct ScriptedPlatform {
+    std::bitset<256> held;             // virtual-key codes held now
+    std::int64_t counter = 0;          // what the counter reads now
+    std::int64_t frequency = 1000000;  // ticks per second
+    bool hasCounter = true;            // false: the frequency query fails
+};
+
+extern ScriptedPlatform scripted;

@@ -1,0 +1,19 @@
+#pragma once
+
+// What the game offers its host.
+
+// Window opening, once the context is current and the projection set: sets the
+// render state, starts the frame timer and builds the level. Always true.
+bool initGame();
+
+// The main loop, once per frame while the window is active. Always true.
+bool stepFrame();
+
+// The rules of one frame after dt is measured: spawns, input, critters, motion,
+// collisions, drawing of the objects and the end-of-frame rules. stepFrame calls
+// it; the fuzzer calls it straight, with any dt.
+void playFrame(float dt);
+
+// Puts the world back to its start values (for hosts that run many worlds in one
+// process: tests, benchmarks, the fuzzer). The game itself never calls it.
+void resetWorld();

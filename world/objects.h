@@ -1,0 +1,92 @@
+#pragma once
+
+#include "vec2.h"
+
+// Every object of the world is a plain value: copied into the lists, copied when
+// a removal shifts a list, copied when the frame hands the player to the spawner.
+class KWobject {
+public:
+    virtual void update(float dt) = 0;
+    virtual void draw() = 0;
+
+    Vec2 position() const { return centre; }
+    Rect bounds() const { return box; }
+
+    Vec2 centre{0, 0};
+    Rect box{-0.5f, 0.5f, -0.5f, 0.5f};
+
+protected:
+    KWobject() = default;
+    KWobject(const KWobject&) = default;
+    KWobject& operator=(const KWobject&) = default;
+    ~KWobject() = default;  // never destroyed through a base pointer
+};
+
+// A fixed block of the corridor: floor, ceiling or platform.
+class KWterrain : public KWobject {
+public:
+    KWterrain();
+    void update(float dt) override;
+    void draw() override;
+
+    bool floorSide = true;
+    float wallOffset = 0;
+    float startColumn = 0;
+    float width = 0;
+    float height = 0;
+};
+
+// The player.
+class KWcharacter : public KWobject {
+public:
+    KWcharacter();
+    void update(float dt) override;
+    void draw() override;
+    Vec2 velocity() const { return vel; }
+
+    Vec2 vel{0, 0};
+    Vec2 acc{0, 0};
+    bool alive = true;
+    float height = 0;
+    float width = 0;
+    int aimCode = 0;
+    bool canJump = false;
+    bool touchAbove = false;
+    bool touchBelow = false;
+    bool touchLeft = false;
+    bool touchRight = false;
+};
+
+// An enemy.
+class KWcritter : public KWobject {
+public:
+    KWcritter();
+    void update(float dt) override;
+    void draw() override;
+    Vec2 velocity() const { return vel; }
+
+    float height = 0;
+    float width = 0;
+    Vec2 vel{0, 0};
+    Vec2 acc{0, 0};
+    bool canJump = false;
+    bool touchAbove = false;
+    bool touchBelow = false;
+    bool touchLeft = false;
+    bool touchRight = false;
+    float fireTimer = 0;
+};
+
+// A shot; owner 0 is the player's, 1 a critter's.
+class KWbullet : public KWobject {
+public:
+    explicit KWbullet(float ownerCode);
+    void update(float dt) override;
+    void draw() override;
+    Vec2 velocity() const { return vel; }
+
+    int owner = 0;
+    float width = 0;
+    float height = 0;
+    Vec2 vel{0, 0};
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <vector>
+
+#include "objects.h"
+
+// The game rules, in the order the frame runs them.
+void spawnCritters(KWcharacter player, std::vector<KWcritter>& critters);
+void handlePlayerInput(KWcharacter& player, float dt);
+void critterThink(KWcritter& critter, float dt);
+void resolveCollisions();
+bool boxesOverlap(Rect a, Rect b);
+void buildLevel();
+
+// Shared by both shooters: a 0.05 square bullet centred on the shooter's centre.
+KWbullet makeBullet(int owner, Vec2 centre, Vec2 velocity);
+
+// The player's aim table: the bullet velocity for an aimCode.
+Vec2 bulletVelocityForAim(int aimCode);
