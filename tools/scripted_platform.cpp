@@ -12,4 +12,7 @@ bool queryCounterFrequency(std::int64_t& ticksPerSecond) {
     return true;
 }
 
-std::int64_t queryCounter() { return scripted.counter; }
+std::int64_t queryCounter() {
+    ++scripted.counterReads;
+    return scripted.counter;
+}

@@ -10,6 +10,7 @@ struct ScriptedPlatform {
     std::int64_t counter = 0;          // what the counter reads now
     std::int64_t frequency = 1000000;  // ticks per second
     bool hasCounter = true;            // false: the frequency query fails
+    long counterReads = 0;             // how often the world read the counter
 };
 
 extern ScriptedPlatform scripted;

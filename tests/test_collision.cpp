@@ -1,0 +1,149 @@
+#include "world/rules.h"
+#include "world_fixture.h"
+
+using CollisionTest = WorldTest;
+
+TEST_F(CollisionTest, BoxesOverlapOnlyWhenARightEdgeAndATopLieStrictlyInside) {
+    struct Case { Rect a, b; bool overlap; const char* what; };
+    const Case cases[] = {
+        {{0, 2, 0, 2}, {1, 3, 1, 3}, true, "corner overlap"},
+        {{0, 2, 0, 2}, {0, 2, 0, 2}, false, "identical boxes"},
+        {{0, 4, 0, 4}, {1, 4, 1, 2}, false, "equal right edges, one inside the other"},
+        {{0, 4, 0, 4}, {1, 2, 1, 4}, false, "equal tops, one inside the other"},
+        {{0, 4, 0, 4}, {1, 2, 1, 2}, true, "one strictly inside the other"},
+        {{0, 1, 0, 1}, {1, 2, 0, 1}, false, "touching along an edge"},
+        {{0, 1, 0, 1}, {1, 2, 0.5f, 1.5f}, false, "touching along an edge, shifted"},
+        {{0, 1, 0, 1}, {0.5f, 1.5f, 1, 2}, false, "touching along the top"},
+        {{0, 1, 0, 1}, {5, 6, 0, 1}, false, "apart"},
+        {{-1, 1, -3, 3}, {-3, 3, -1, 1}, true, "a cross"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(boxesOverlap(c.a, c.b), c.overlap) << c.what;
+        EXPECT_EQ(boxesOverlap(c.b, c.a), c.overlap) << c.what << " (swapped)";
+    }
+}
+
+TEST_F(CollisionTest, ContactThresholdsDifferForThePlayerAndACritter) {
+    // A piece centred at y 0 with height 2: half height 1.
+    terrainPieces.push_back(piece(-5, 5, -1, 1));
+    const double playerThreshold = double(1.02f) * 2.0 * 0.5;
+    struct Case { float dy; bool playerBelow; bool critterBelow; };
+    const Case cases[] = {
+        {1.0f, false, true},                  // exactly half the height
+        {float(playerThreshold), true, true},  // 1.02 times half the height
+        {0.99f, false, false},                 // inner part: no byte at all
+    };
+    for (const Case& c : cases) {
+        placePlayer(0, c.dy);
+        critters.assign(1, critterAt(0, c.dy));
+        critters[0].centre = {3, c.dy};
+        critters[0].box = boxAround(critters[0].centre, 0.5f, 3.0f);  // reach into the piece
+        player.box = boxAround(player.centre, 0.7f, 3.0f);
+        critters[0].height = 3.0f;
+        resolveCollisions();
+        EXPECT_EQ(player.touchBelow, c.playerBelow) << "dy " << c.dy;
+        EXPECT_FALSE(player.touchAbove || player.touchLeft || player.touchRight);
+        ASSERT_EQ(critters.size(), 1u);
+        EXPECT_EQ(critters[0].touchBelow, c.critterBelow) << "dy " << c.dy;
+    }
+}
+
+TEST_F(CollisionTest, OnePieceCanSetTwoBytesAndBytesOnlyAccumulate) {
+    terrainPieces.push_back(piece(0, 2, 0, 2));     // centre (1, 1)
+    terrainPieces.push_back(piece(-10, 10, 5, 6));  // far away: overlaps nothing
+    player.width = player.height = 2;
+    placePlayer(2.5f, 2.5f);  // up and to the right of the first piece's centre
+    player.canJump = true;
+    player.touchRight = true;  // stale from last frame: cleared
+    resolveCollisions();
+    EXPECT_TRUE(player.touchBelow);
+    EXPECT_TRUE(player.touchLeft);
+    EXPECT_FALSE(player.touchAbove);
+    EXPECT_FALSE(player.touchRight);
+    EXPECT_TRUE(player.canJump);  // never touched by the pass
+}
+
+TEST_F(CollisionTest, EmptyWorldStillClearsThePlayersContacts) {
+    player.touchAbove = player.touchBelow = player.touchLeft = player.touchRight = true;
+    resolveCollisions();
+    EXPECT_FALSE(player.touchAbove || player.touchBelow || player.touchLeft || player.touchRight);
+    EXPECT_TRUE(player.alive);
+}
+
+TEST_F(CollisionTest, ACritterKillsThePlayerEvenWhenShotInTheSameFrame) {
+    placePlayer(0, 0);
+    critters.push_back(critterAt(0.3f, 0));
+    bullets.push_back(bulletAt(0, 0.3f, 0));
+    resolveCollisions();
+    EXPECT_FALSE(player.alive);
+    EXPECT_TRUE(critters.empty());
+    EXPECT_EQ(bullets.size(), 1u);  // a hit does not use the bullet up
+}
+
+TEST_F(CollisionTest, OnlyCritterBulletsKillThePlayerAndTheyStay) {
+    placePlayer(0, 0);
+    bullets.push_back(bulletAt(0, 0.1f, 0));
+    resolveCollisions();
+    EXPECT_TRUE(player.alive);
+    bullets.push_back(bulletAt(1, -0.1f, 0));
+    resolveCollisions();
+    EXPECT_FALSE(player.alive);
+    EXPECT_EQ(bullets.size(), 2u);
+    resolveCollisions();
+    EXPECT_FALSE(player.alive);  // never set back
+}
+
+TEST_F(CollisionTest, BulletsReachingTerrainStillHitInTheSameFrame) {
+    terrainPieces.push_back(piece(0.9f, 3, -3, 3));
+    placePlayer(0.6f, 0);
+    bullets.push_back(bulletAt(1, 0.92f, 0));  // overlaps the player and the piece
+    critters.push_back(critterAt(-5, 0));
+    bullets.push_back(bulletAt(0, -4.8f, 0));  // hits the critter, no terrain
+    critters.push_back(critterAt(1.1f, 0));
+    bullets.push_back(bulletAt(0, 1.0f, 0));  // hits a critter and the piece
+    resolveCollisions();
+    EXPECT_FALSE(player.alive);
+    EXPECT_TRUE(critters.empty());
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(bullets[0].position().x, -4.8f);
+}
+
+TEST_F(CollisionTest, OneBulletClearsARowOfCrittersAndSurvivorsKeepTheirOrder) {
+    critters.push_back(critterAt(10, 0));   // out of the line of fire
+    for (int i = 0; i < 3; ++i) critters.push_back(critterAt(0.1f * float(i), 0));
+    critters.push_back(critterAt(20, 0));
+    critters.push_back(critterAt(0.2f, 0));
+    bullets.push_back(bulletAt(0, 0.1f, 0));
+    bullets.push_back(bulletAt(0, 0.15f, 0));  // two bullets in one critter remove it once
+    placePlayer(-30, 0);
+    resolveCollisions();
+    ASSERT_EQ(critters.size(), 2u);
+    EXPECT_EQ(critters[0].position().x, 10.0f);
+    EXPECT_EQ(critters[1].position().x, 20.0f);
+    EXPECT_EQ(bullets.size(), 2u);
+}
+
+TEST_F(CollisionTest, ABulletAtASeamIsRemovedOnceAndTheNextIsStillTested) {
+    terrainPieces.push_back(piece(-1, 1, -1, 1));
+    terrainPieces.push_back(piece(1, 3, -1, 1));
+    bullets.push_back(bulletAt(0, 1, 0));   // overlaps both pieces
+    bullets.push_back(bulletAt(1, 2, 0));   // overlaps the second
+    bullets.push_back(bulletAt(1, 9, 0));   // overlaps nothing
+    placePlayer(-30, 0);
+    resolveCollisions();
+    ASSERT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(bullets[0].position().x, 9.0f);
+}
+
+TEST_F(CollisionTest, CrittersGetContactsWithTheirOwnThreshold) {
+    terrainPieces.push_back(piece(-5, 5, -3.5f, -2.8f));  // a floor
+    KWcritter c = critterAt(0, -2.56f);
+    c.canJump = true;
+    c.touchLeft = true;  // stale
+    critters.push_back(c);
+    placePlayer(-30, 0);
+    resolveCollisions();
+    EXPECT_TRUE(critters[0].touchBelow);
+    EXPECT_FALSE(critters[0].touchLeft);
+    EXPECT_TRUE(critters[0].canJump);
+}

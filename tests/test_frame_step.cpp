@@ -1,0 +1,181 @@
+#include <cmath>
+
+#include "recording_scene.h"
+#include "world/keys.h"
+#include "world_fixture.h"
+
+using FrameStepTest = WorldTest;
+
+TEST_F(FrameStepTest, InitGameSetsTheRenderStateThenReadsTheCounterThenBuildsTheLevel) {
+    RecordingScene rec;
+    scene = &rec;
+    scripted.counter = 777;
+    EXPECT_TRUE(initGame());
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"renderState"}));
+    EXPECT_EQ(scripted.counterReads, 1);
+    EXPECT_EQ(counterAtStart, 777);
+    EXPECT_EQ(counterFrequency, 1000000);
+    EXPECT_EQ(terrainPieces.size(), 18u);
+}
+
+TEST_F(FrameStepTest, OneFrameDrawsAndMeasuresInItsFixedOrder) {
+    initGame();
+    bullets.push_back(bulletAt(1, 30, 0));
+    RecordingScene rec;
+    scene = &rec;
+    scripted.counter = 16667;
+    EXPECT_TRUE(stepFrame());
+    const std::vector<std::string>& got = rec.log;
+    // The scene steps, the 18 pieces in list order, the two new critters, the bullet, the player.
+    ASSERT_EQ(got.size(), 7u + 18u + 2u + 1u + 1u);
+    const std::vector<std::string> head = {"clear", "backdrop", "reset", "counter", "view 0", "corridor", "centreLine"};
+    EXPECT_EQ(std::vector<std::string>(got.begin(), got.begin() + 7), head);
+    for (std::size_t i = 0; i < 18; ++i)
+        EXPECT_EQ(got[7 + i], RecordingScene::number("terrain ", terrainPieces[i].position().x));
+    EXPECT_EQ(got[25].rfind("critter 2.96", 0), 0u);  // spawned, thought and moved in this frame
+    EXPECT_EQ(got[26].rfind("critter 4.96", 0), 0u);
+    EXPECT_EQ(got[27], "bullet 1");
+    EXPECT_EQ(got[28], "player");
+}
+
+TEST_F(FrameStepTest, TheFirstDtRunsFromTheInitGameReadingAndLaterOnesFromTheLastFrame) {
+    scripted.frequency = 1000;
+    scripted.counter = 500;
+    initGame();
+    scripted.counter = 1500;
+    stepFrame();
+    EXPECT_EQ(frameTime, 1.0f);
+    scripted.counter = 1516;
+    stepFrame();
+    EXPECT_EQ(frameTime, float(16.0 / 1000.0));
+    // A second initGame (a display-mode switch) does not restart the measurement.
+    scripted.counter = 3000;
+    initGame();
+    scripted.counter = 3100;
+    stepFrame();
+    EXPECT_EQ(frameTime, float((3100.0 - 1516.0) / 1000.0));
+}
+
+TEST_F(FrameStepTest, WithoutACounterEveryFrameHasDtZero) {
+    scripted.hasCounter = false;
+    scripted.counter = 12345;
+    initGame();
+    EXPECT_EQ(scripted.counterReads, 0);  // not read when the frequency query fails
+    const Vec2 start = player.position();
+    for (int i = 0; i < 3; ++i) {
+        scripted.counter += 1000;
+        hold({vkRight});
+        stepFrame();
+        EXPECT_EQ(frameTime, 0.0f);
+    }
+    EXPECT_EQ(player.position().x, start.x);
+    EXPECT_TRUE(std::isfinite(player.position().y));
+}
+
+TEST_F(FrameStepTest, ANonPositiveFrequencyCountsAsNoCounter) {
+    scripted.frequency = 0;
+    initGame();
+    scripted.counter = 100;
+    stepFrame();
+    EXPECT_EQ(frameTime, 0.0f);
+}
+
+TEST_F(FrameStepTest, EndOfFrameRulesUseStrictComparisons) {
+    struct Case {
+        float x, y;
+        bool dead, complete;
+    };
+    const Case cases[] = {
+        {20, -10.0f, false, false},
+        {20, std::nextafter(-10.0f, -11.0f), true, false},
+        {40.0f, -2, false, false},
+        {std::nextafter(40.0f, 41.0f), -2, false, true},
+    };
+    for (const Case& c : cases) {
+        resetWorld();
+        for (bool& d : spawnRuleDone) d = true;  // keep critters out of the way
+        RecordingScene rec;
+        scene = &rec;
+        placePlayer(c.x, c.y);
+        playFrame(0);
+        EXPECT_EQ(!player.alive, c.dead) << c.x << ", " << c.y;
+        const bool completeDrawn = !rec.log.empty() && rec.log.back() == "Level Complete";
+        EXPECT_EQ(completeDrawn, c.complete) << c.x;
+        EXPECT_EQ(player.touchAbove && player.touchBelow && player.touchLeft && player.touchRight, c.complete);
+    }
+}
+
+TEST_F(FrameStepTest, AfterTheLevelIsCompleteThePlayerNoLongerWalksOrJumps) {
+    for (bool& d : spawnRuleDone) d = true;
+    placePlayer(40.5f, 0.5f);
+    playFrame(0);
+    hold({vkRight, vkSpace});
+    player.canJump = true;
+    playFrame(0.1f);
+    EXPECT_EQ(player.position().x, 40.5f);
+    EXPECT_EQ(player.velocity().x, 0.0f);  // stopped by the contact bytes, before the move
+}
+
+TEST_F(FrameStepTest, TheLeftScreenEdgeIsAWallFromTheNextFrame) {
+    for (bool& d : spawnRuleDone) d = true;
+    scrollX = 0;
+    placePlayer(std::nextafter(-6.2f, -7.0f), 0.5f);
+    playFrame(0);
+    EXPECT_TRUE(player.touchLeft);
+    const float x = player.position().x;
+    hold({vkLeft});
+    playFrame(0.1f);
+    EXPECT_EQ(player.position().x, x);
+    // The float -6.2 lies just right of the double -6.2: no wall there yet.
+    resetWorld();
+    for (bool& d : spawnRuleDone) d = true;
+    placePlayer(-6.2f, 0.5f);
+    playFrame(0);
+    EXPECT_FALSE(player.touchLeft);
+}
+
+TEST_F(FrameStepTest, TheViewScrollsByThePlayersStepOncePastTheThreshold) {
+    for (bool& d : spawnRuleDone) d = true;
+    hold({vkRight});
+    placePlayer(0.5f, 0.5f);
+    // After the move the player is past 0.5: the view follows by vx * dt in double.
+    playFrame(0.1f);
+    EXPECT_EQ(scrollX, float(0.0 - double(2.7f) * double(0.1f)));
+    // A step too small to move the player's x: on the threshold nothing scrolls,
+    // one ulp past it the view follows.
+    const float tinyDt = 1e-9f;
+    for (float x : {0.5f, std::nextafter(0.5f, 1.0f)}) {
+        resetWorld();
+        for (bool& d : spawnRuleDone) d = true;
+        placePlayer(x, 0.5f);
+        playFrame(tinyDt);
+        ASSERT_EQ(player.position().x, x);
+        EXPECT_EQ(scrollX, x > 0.5f ? float(-double(2.7f) * double(tinyDt)) : 0.0f);
+    }
+}
+
+TEST_F(FrameStepTest, CompleteAndDeadInOneFrameDrawsBothTextsGameOverLast) {
+    for (bool& d : spawnRuleDone) d = true;
+    RecordingScene rec;
+    scene = &rec;
+    placePlayer(41, -12);
+    hold({vkRight});
+    player.touchRight = false;
+    playFrame(0.01f);
+    ASSERT_GE(rec.log.size(), 2u);
+    EXPECT_EQ(rec.log[rec.log.size() - 2], "Level Complete");
+    EXPECT_EQ(rec.log.back(), "Game Over");
+    EXPECT_EQ(scrollX, float(15.0 - double(2.7f) * double(0.01f)));
+}
+
+TEST_F(FrameStepTest, ADeadPlayerIsStillMovedAndCrittersStillAct) {
+    initGame();
+    player.alive = false;
+    hold({vkRight, vkControl});
+    playerFireTimer = 1;
+    for (int i = 0; i < 10; ++i) playFrame(0.02f);
+    EXPECT_GT(player.position().x, -4.75f);
+    EXPECT_EQ(bullets.size(), 1u);
+    EXPECT_EQ(critters.size(), 2u);
+    EXPECT_LT(critters[0].position().x, 3.0f);
+}
