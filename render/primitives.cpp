@@ -1,0 +1,37 @@
+#include "gl.h"
+#include "render.h"
+
+void drawRect(float left, float right, float bottom, float top) {
+    glBegin(GL_QUADS);
+    glVertex3f(left, bottom, 0.0f);
+    glVertex3f(left, top, 0.0f);
+    glVertex3f(right, top, 0.0f);
+    glVertex3f(right, bottom, 0.0f);
+    glEnd();
+}
+
+void drawOffsetRect(float dx0, float dy0, float dx1, float dy1, float x, float y) {
+    const float x0 = x + dx0, y0 = y + dy0, x1 = x + dx1, y1 = y + dy1;
+    glBegin(GL_QUADS);
+    glVertex3f(x0, y0, 0.0f);
+    glVertex3f(x0, y1, 0.0f);
+    glVertex3f(x1, y1, 0.0f);
+    glVertex3f(x1, y0, 0.0f);
+    glEnd();
+}
+
+void drawThickLine(float dx0, float dy0, float dx1, float dy1, float x, float y) {
+    glLineWidth(5.0f);
+    glBegin(GL_LINES);
+    glVertex3f(x + dx0, y + dy0, 0.0f);
+    glVertex3f(x + dx1, y + dy1, 0.0f);
+    glEnd();
+    glLineWidth(1.0f);  // everything else is drawn one pixel wide
+}
+
+void drawBackdrop() {
+    glLoadIdentity();
+    glTranslatef(0.0f, 0.0f, -10.1f);  // just behind the world plane, fixed on the screen
+    glColor3f(0.0f, 0.7f, 0.5f);
+    drawRect(-15.0f, 15.0f, -10.0f, 10.0f);
+}

@@ -1,0 +1,14 @@
+#include "gl.h"
+#include "render.h"
+
+void drawText(const char* text, float x, float y, float z, float scale) {
+    if (!initStrokeFont()) return;
+    glPushMatrix();
+    glLoadIdentity();
+    glTranslatef(x, y, z);
+    glScalef(scale, scale, scale);
+    glScalef(0.0015f, 0.0015f, 0.0015f);
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
+        glutStrokeCharacter(GLUT_STROKE_ROMAN, *c);  // advances the matrix past the glyph
+    glPopMatrix();
+}

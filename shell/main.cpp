@@ -1,0 +1,35 @@
+// kwshooter: the game in an SDL2 window.
+#include <cstdio>
+
+#include "game_window.h"
+#include "main_loop.h"
+#include "render/render.h"
+#include "sdl_window_system.h"
+#include "world/scene.h"
+
+int main(int, char**) {
+    // No screen saver or monitor power-down while the game runs.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "kwshooter: cannot start the video system: %s\n", sdlError().c_str());
+        return 1;
+    }
+    SDL_DisableScreenSaver();
+
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        std::fprintf(stderr, "kwshooter: cannot read the desktop's size: %s\n", sdlError().c_str());
+        SDL_Quit();
+        return 1;
+    }
+    setWindowSizeFromDesktop(desktop.w, desktop.h);
+
+    SdlWindowSystem sdl;
+    windowSystem = &sdl;
+    GLScene glScene;
+    scene = &glScene;
+
+    const int exitCode = runGame();
+    SDL_Quit();
+    return exitCode;
+}

@@ -1,0 +1,63 @@
+#include "main_loop.h"
+
+#include "game_window.h"
+#include "render/render.h"
+#include "world/game.h"
+#include "world/keys.h"
+
+unsigned char keyDown[256] = {};
+bool windowActive = true;
+
+void handleWindowMessage(const WindowEvent& event) {
+    switch (event.kind) {
+    case WindowEvent::keyDown:
+    case WindowEvent::keyUp:
+        if (event.key >= 0 && event.key < 256) keyDown[event.key] = event.kind == WindowEvent::keyDown;
+        break;
+    case WindowEvent::minimised:
+        windowActive = false;
+        break;
+    case WindowEvent::restored:
+        windowActive = true;
+        break;
+    case WindowEvent::resized:
+        setProjection(event.width, event.height);
+        break;
+    case WindowEvent::closeRequest:
+        windowSystem->postQuit();  // the window itself goes at the end of the loop
+        break;
+    case WindowEvent::systemKey:  // Alt combinations and F10 are the desktop's
+    case WindowEvent::quit:
+    case WindowEvent::other:
+        break;
+    }
+}
+
+int runGame() {
+    fullscreenMode = false;
+    // A window that cannot be opened is a failure, and the exit code says so.
+    if (!openGameWindow(false)) return 1;
+
+    bool done = false;
+    for (;;) {
+        WindowEvent event;
+        if (windowSystem->pollEvent(event)) {
+            if (event.kind == WindowEvent::quit) break;
+            handleWindowMessage(event);
+            continue;  // every pending event before the next frame
+        }
+        if (windowActive && !stepFrame()) done = true;
+        if (keyDown[vkEscape]) done = true;
+        if (!done) windowSystem->swapBuffers(deviceContext);  // also while minimised
+
+        if (keyDown[vkF1]) {
+            keyDown[vkF1] = 0;
+            closeGameWindow();
+            fullscreenMode = !fullscreenMode;
+            if (!openGameWindow(fullscreenMode)) return 1;  // already released
+        }
+        if (done) break;
+    }
+    closeGameWindow();
+    return 0;
+}

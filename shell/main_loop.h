@@ -1,0 +1,16 @@
+#pragma once
+
+#include "window_system.h"
+
+// Written only by handleWindowMessage: 1 from a key's key-down until its key-up.
+extern unsigned char keyDown[256];
+// 0 while the window is minimised: no frame runs then.
+extern bool windowActive;
+
+// The window procedure: records keys, the minimised state and resizes, and
+// turns a close request into a quit.
+void handleWindowMessage(const WindowEvent& event);
+
+// The entry function's body: opens the window, runs the loop until Escape, a
+// close request or a failed re-opening, and returns the exit code.
+int runGame();
