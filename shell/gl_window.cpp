@@ -10,8 +10,10 @@ GLWindow::~GLWindow() {
 }
 
 bool GLWindow::open(int width, int height, bool visible, std::string& error) {
+    // The stroke font needs X, so these windows are X windows too.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        error = "cannot start the video system (is DISPLAY set?): " + sdlError();
+        error = "needs an X display (is DISPLAY set?): " + sdlError();
         return false;
     }
     requestGameGLFormat();

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <string>
 
+#include "png_frame.h"
 #include "replay_script.h"
 #include "scripted_platform.h"
 #include "world/game.h"
@@ -16,18 +17,40 @@
 namespace {
 
 const char usage[] =
-    "usage: kwsim [--final] [SCRIPT]\n"
+    "usage: kwsim [--final] [--png FILE] [SCRIPT]\n"
     "Runs the game world headless from a replay script (standard input when SCRIPT\n"
     "is absent or -) and prints the world after every frame as JSON Lines.\n"
-    "  --final   print only the last frame's line\n";
+    "  --final      print only the last frame's line\n"
+    "  --png FILE   also draw the last frame with the game's OpenGL code at 1536x864\n"
+    "               and write it to FILE as a PNG image; needs an X display (DISPLAY)\n";
 
-// Notes which end-of-game texts a frame draws.
+// Notes which end-of-game texts a frame draws, and passes the drawing on to a
+// real scene while one is set.
 class TextWatch : public Scene {
 public:
     bool levelComplete = false;
     bool gameOver = false;
-    void levelCompleteText() override { levelComplete = true; }
-    void gameOverText() override { gameOver = true; }
+    Scene* drawing = nullptr;
+
+    void renderState() override { if (drawing) drawing->renderState(); }
+    void clear() override { if (drawing) drawing->clear(); }
+    void backdrop() override { if (drawing) drawing->backdrop(); }
+    void reset() override { if (drawing) drawing->reset(); }
+    void viewTransform(float scrollX) override { if (drawing) drawing->viewTransform(scrollX); }
+    void corridor() override { if (drawing) drawing->corridor(); }
+    void centreLine() override { if (drawing) drawing->centreLine(); }
+    void terrain(const KWterrain& t) override { if (drawing) drawing->terrain(t); }
+    void critter(const KWcritter& c) override { if (drawing) drawing->critter(c); }
+    void bullet(const KWbullet& b) override { if (drawing) drawing->bullet(b); }
+    void character(const KWcharacter& p) override { if (drawing) drawing->character(p); }
+    void levelCompleteText() override {
+        levelComplete = true;
+        if (drawing) drawing->levelCompleteText();
+    }
+    void gameOverText() override {
+        gameOver = true;
+        if (drawing) drawing->gameOverText();
+    }
 };
 
 void printFrame(long long frame, const TextWatch& watch) {
@@ -41,9 +64,16 @@ void printFrame(long long frame, const TextWatch& watch) {
 int main(int argc, char** argv) {
     bool finalOnly = false;
     const char* path = nullptr;
+    const char* pngPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--final") == 0) {
             finalOnly = true;
+        } else if (std::strcmp(argv[i], "--png") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kwsim: --png needs a file name\n%s", usage);
+                return 2;
+            }
+            pngPath = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
             return 0;
@@ -82,9 +112,22 @@ int main(int argc, char** argv) {
 
     TextWatch watch;
     scene = &watch;
+    PngFrame png;
+    if (pngPath) {
+        std::string error;
+        if (!png.open(error)) {
+            std::fprintf(stderr, "kwsim: --png: %s\n", error.c_str());
+            return 1;
+        }
+        watch.drawing = png.scene();  // the new context's render state
+    }
     scripted.frequency = replay.frequency;
     scripted.counter = 0;
     initGame();
+    watch.drawing = nullptr;
+
+    long long totalFrames = 0;
+    for (const ReplayStep& step : replay.steps) totalFrames += step.frames;
 
     long long frame = 0;
     for (const ReplayStep& step : replay.steps) {
@@ -94,12 +137,20 @@ int main(int argc, char** argv) {
         for (std::int64_t n = 0; n < step.frames; ++n) {
             scripted.counter += step.ticks;
             watch.levelComplete = watch.gameOver = false;
+            if (pngPath && frame + 1 == totalFrames) watch.drawing = png.scene();  // only the last is drawn
             stepFrame();
             ++frame;
             if (!finalOnly) printFrame(frame, watch);
         }
     }
     if (finalOnly && frame > 0) printFrame(frame, watch);
+    if (pngPath) {
+        std::string error;
+        if (!png.save(pngPath, error)) {
+            std::fprintf(stderr, "kwsim: --png: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kwsim: cannot write the output\n");
         return 1;
