@@ -1,0 +1,206 @@
+// Real frames drawn by the game's OpenGL code in a real context (Mesa under
+// Xvfb), read back and checked at screen positions computed from the projection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "render/render.h"
+#include "shell/gl_window.h"
+#include "tools/png_file.h"
+#include "tools/replay_script.h"
+#include "tools/scripted_platform.h"
+#include "world/game.h"
+#include "world/keys.h"
+#include "world/world_state.h"
+
+namespace {
+
+constexpr int W = 1536, H = 864;
+
+struct Colour {
+    int r, g, b;
+};
+
+// The colour table as bytes: components times 255.
+constexpr Colour backdropColour{0, 178, 127};
+constexpr Colour black{0, 0, 0};
+constexpr Colour centreLineColour{204, 204, 204};
+constexpr Colour terrainColour{178, 255, 127};
+constexpr Colour critterColour{255, 255, 127};
+constexpr Colour playerColour{127, 255, 255};
+
+// Where a point of the world plane lands in the image (top row 0).
+struct Pixel {
+    int x, y;
+};
+Pixel onScreen(float worldX, float worldY, float scroll) {
+    const double pi = std::acos(-1.0);
+    const double f = 1 / std::tan(22.5 * pi / 180);
+    const double aspect = double(W) / H;
+    const double nx = f / aspect * (double(worldX) + scroll) / 10, ny = f * double(worldY) / 10;
+    return {int((nx + 1) / 2 * W), H - 1 - int((ny + 1) / 2 * H)};
+}
+
+class Pixels : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        window = new GLWindow;
+        if (!window->open(W, H, false, error)) windowError = error;
+    }
+    static void TearDownTestSuite() { delete window; }
+
+    void SetUp() override {
+        ASSERT_TRUE(windowError.empty()) << windowError;
+        resetWorld();
+        scripted = ScriptedPlatform{};
+        scripted.frequency = 60;
+        scene = &gl;
+        initGame();
+        scene = &none;
+    }
+    void TearDown() override {
+        scene = &none;
+        if (HasFailure()) {
+            const std::string path = std::string(PIXEL_FAILURE_DIR) + "/" +
+                                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
+            std::string error;
+            if (writePng(path, image, W, H, error))
+                ADD_FAILURE() << "the frame that failed is saved as " << path;
+            else
+                ADD_FAILURE() << error;
+        }
+    }
+
+    // Runs frames of 1/60 s with the keys held, drawing only the last one.
+    void play(int frames, std::initializer_list<int> keys = {}) {
+        scripted.held.reset();
+        for (int k : keys) scripted.held.set(std::size_t(k));
+        for (int i = 0; i < frames; ++i) {
+            if (i + 1 == frames) {
+                scene = &gl;
+                drawnScroll = scrollX;
+            }
+            scripted.counter += 1;
+            stepFrame();
+        }
+        scene = &none;
+        image = readBackBuffer(W, H);
+    }
+
+    // The first frames of a replay script, drawing only the last of them.
+    void playReplay(const std::string& path, long frames) {
+        std::ifstream in(path);
+        Replay replay;
+        int line = 0;
+        std::string reason;
+        ASSERT_TRUE(parseReplay(in, replay, line, reason)) << path << ": " << reason;
+        ASSERT_EQ(replay.frequency, scripted.frequency);
+        long done = 0;
+        for (const ReplayStep& step : replay.steps) {
+            scripted.held.reset();
+            for (unsigned k = 0; k < 10; ++k)
+                if (step.keyMask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
+            for (std::int64_t n = 0; n < step.frames && done < frames; ++n, ++done) {
+                if (done + 1 == frames) {
+                    scene = &gl;
+                    drawnScroll = scrollX;
+                }
+                scripted.counter += step.ticks;
+                stepFrame();
+            }
+        }
+        scene = &none;
+        image = readBackBuffer(W, H);
+    }
+
+    Colour at(Pixel p) const {
+        const unsigned char* c = &image[(std::size_t(p.y) * W + std::size_t(p.x)) * 3];
+        return {c[0], c[1], c[2]};
+    }
+    static bool near(Colour a, Colour b) {
+        return std::abs(a.r - b.r) <= 3 && std::abs(a.g - b.g) <= 3 && std::abs(a.b - b.b) <= 3;
+    }
+    void expectColour(float worldX, float worldY, Colour expected, const char* what) {
+        const Pixel p = onScreen(worldX, worldY, drawnScroll);
+        ASSERT_TRUE(p.x >= 0 && p.x < W && p.y >= 0 && p.y < H) << what << " is off the screen";
+        const Colour c = at(p);
+        EXPECT_TRUE(near(c, expected)) << what << " at pixel (" << p.x << ", " << p.y << ") is (" << c.r << ", "
+                                       << c.g << ", " << c.b << "), expected (" << expected.r << ", " << expected.g
+                                       << ", " << expected.b << ")";
+    }
+    int countNear(int x0, int y0, int x1, int y1, Colour c) const {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += near(at({x, y}), c);
+        return n;
+    }
+
+    static GLWindow* window;
+    static std::string windowError;
+    GLScene gl;
+    Scene none;
+    float drawnScroll = 0;  // the scrollX that the drawn frame's view transform used
+    std::vector<unsigned char> image = std::vector<unsigned char>(std::size_t(W) * H * 3);
+};
+
+GLWindow* Pixels::window = nullptr;
+std::string Pixels::windowError;
+
+}  // namespace
+
+TEST_F(Pixels, TheFirstFrameShowsBackdropCorridorLineFloorPlayerAndCritters) {
+    play(1);
+    expectColour(0, 3.9f, backdropColour, "the backdrop above the corridor");
+    expectColour(0, -3.9f, backdropColour, "the backdrop below the corridor");
+    expectColour(-7.0f, 0.5f, backdropColour, "the backdrop left of the corridor");
+    expectColour(-2, 1.0f, black, "the empty corridor");
+    expectColour(0, -3.15f, terrainColour, "the floor");
+    expectColour(1.2f, 1.75f, terrainColour, "an upper ledge");
+    expectColour(player.centre.x - 0.2f, player.centre.y, playerColour, "the player's body");
+    ASSERT_EQ(critters.size(), 2u);
+    expectColour(critters[0].centre.x, critters[0].centre.y, critterColour, "the first critter");
+    expectColour(critters[1].centre.x + 0.1f, critters[1].centre.y, critterColour, "the second critter");
+    // The centre line: one pixel wide on one of the two rows around the middle.
+    const Pixel mid = onScreen(-3.5f, 0, drawnScroll);
+    EXPECT_TRUE(near(at({mid.x, mid.y}), centreLineColour) || near(at({mid.x, mid.y + 1}), centreLineColour) ||
+                near(at({mid.x, mid.y - 1}), centreLineColour));
+    EXPECT_TRUE(near(at({mid.x, mid.y - 3}), black));
+}
+
+TEST_F(Pixels, TheViewFollowsThePlayerOncePastTheMiddle) {
+    playReplay(std::string(REPLAY_DIR) + "/win.replay", 150);
+    ASSERT_TRUE(player.alive);
+    ASSERT_LT(scrollX, 0.0f);
+    // The upper step's left edge has moved left on the screen with scrollX.
+    ASSERT_NE(onScreen(-1.6f, 2.45f, drawnScroll).x, onScreen(-1.6f, 2.45f, 0).x);
+    expectColour(-1.6000001f + 0.04f, 2.45f, terrainColour, "the upper step just inside its left edge");
+    expectColour(-1.6000001f - 0.04f, 2.45f, black, "the corridor just left of the upper step");
+}
+
+TEST_F(Pixels, ADeathShowsGameOverInBlackStrokes) {
+    play(240);  // the first critter walks into the waiting player
+    ASSERT_FALSE(player.alive);
+    ASSERT_EQ(scrollX, 15.0f);
+    // The view has jumped away from the corridor: only the backdrop and the text.
+    const Pixel start = {W / 2 - int(0.025 * 2.41421356 / (double(W) / H) / 0.1 * W / 2), H / 2};
+    const int strokes = countNear(start.x, start.y - 120, start.x + 520, start.y + 10, black);
+    EXPECT_GT(strokes, 500) << "black stroke pixels of \"Game Over\"";
+    EXPECT_EQ(countNear(0, 0, W / 4, H, black), 0) << "no black left of the text";
+    expectColour(-15, 3.9f, backdropColour, "the backdrop");
+}
+
+TEST_F(Pixels, CompletingTheLevelShowsLevelCompleteInWhite) {
+    player.centre = {40.5f, -2.4f};
+    player.box = boxAround(player.centre, 0.7f, 0.7f);
+    for (bool& done : spawnRuleDone) done = true;
+    scrollX = -35;
+    play(2);
+    ASSERT_TRUE(player.alive);
+    const Pixel start = {W / 2 - 53, H / 2};
+    EXPECT_GT(countNear(start.x, start.y - 120, start.x + 800, start.y + 10, {255, 255, 255}), 500);
+}
