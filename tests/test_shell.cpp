@@ -1,0 +1,299 @@
+// The window code and the main loop on a scripted window-system layer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "fake_gl.h"
+#include "fake_window_system.h"
+#include "shell/game_window.h"
+#include "shell/main_loop.h"
+#include "tools/scripted_platform.h"
+#include "world/game.h"
+#include "world/keys.h"
+#include "world/scene.h"
+#include "world/world_state.h"
+
+namespace {
+
+// Notes the frames and the game initialisations in the same log as the layer.
+class LoggingScene : public Scene {
+public:
+    std::vector<std::string>* log = nullptr;
+    void renderState() override { log->push_back("initGame"); }
+    void clear() override { log->push_back("frame"); }
+};
+
+class Shell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetWorld();
+        scripted = ScriptedPlatform{};
+        clearGLCalls();
+        fake.log = &log;
+        logging.log = &log;
+        scene = &logging;
+        windowSystem = &fake;
+        mainWindow = deviceContext = renderContext = nullptr;
+        fullscreenMode = false;
+        setWindowSizeFromDesktop(1920, 1080);
+        std::fill(std::begin(keyDown), std::end(keyDown), 0);
+        windowActive = true;
+    }
+    void TearDown() override {
+        scene = &none;
+        windowSystem = nullptr;
+    }
+
+    // Nothing left alive, and the desktop as it was.
+    void expectAllReleased() {
+        EXPECT_EQ(fake.windowsAlive, 0);
+        EXPECT_EQ(fake.contextsAlive, 0);
+        EXPECT_EQ(fake.classesRegistered, 0);
+        EXPECT_FALSE(fake.fullscreenDisplay);
+        EXPECT_EQ(fake.cursorCount, 0);
+        EXPECT_EQ(mainWindow, nullptr);
+        EXPECT_EQ(deviceContext, nullptr);
+        EXPECT_EQ(renderContext, nullptr);
+    }
+    long count(const std::string& entry) const { return std::count(log.begin(), log.end(), entry); }
+    std::ptrdiff_t indexOf(const std::string& entry, std::size_t from = 0) const {
+        auto it = std::find(log.begin() + std::ptrdiff_t(from), log.end(), entry);
+        return it == log.end() ? -1 : it - log.begin();
+    }
+
+    std::vector<std::string> log;
+    FakeWindowSystem fake;
+    LoggingScene logging;
+    Scene none;
+};
+
+WindowEvent key(WindowEvent::Kind kind, int code) { return {kind, code}; }
+
+}  // namespace
+
+TEST_F(Shell, TheWindowSizeIsFourFifthsOfTheDesktopTruncated) {
+    struct Case { int w, h, expectW, expectH; };
+    const Case cases[] = {{1920, 1080, 1536, 864}, {1366, 768, 1092, 614}, {1, 1, 0, 0}, {1280, 1024, 1024, 819}};
+    for (const Case& c : cases) {
+        setWindowSizeFromDesktop(c.w, c.h);
+        EXPECT_EQ(windowWidth, c.expectW);
+        EXPECT_EQ(windowHeight, c.expectH);
+    }
+}
+
+TEST_F(Shell, OpeningBuildsEverythingInOrderThenProjectsAndStartsTheGame) {
+    ASSERT_TRUE(openGameWindow(false));
+    const std::vector<std::string> expected = {
+        "registerClass", "createWindow Computer Graphics 0,0 1546x904 windowed", "getDeviceContext",
+        "choosePixelFormat", "setPixelFormat", "createContext", "makeCurrent", "showWindow", "setForeground",
+        "setFocus", "initGame",
+    };
+    EXPECT_EQ(log, expected);
+    // The projection of the configured size, before the game's render state.
+    ASSERT_FALSE(glCalls.empty());
+    EXPECT_EQ(glCalls.front(), (GLCall{"glViewport", {0, 0, 1536, 864}}));
+    closeGameWindow();
+    expectAllReleased();
+}
+
+TEST_F(Shell, EachSetUpFailureReleasesFirstThenShowsItsOwnMessage) {
+    struct Case { const char* step; const char* message; };
+    const Case cases[] = {
+        {"createWindow", "Window Creation Error."},
+        {"getDeviceContext", "Can't Create A GL Device Context."},
+        {"choosePixelFormat", "Can't Find A Suitable PixelFormat."},
+        {"setPixelFormat", "Can't Set The PixelFormat."},
+        {"createContext", "Can't Create A GL Rendering Context."},
+        {"makeCurrent", "Can't Activate The GL Rendering Context."},
+    };
+    for (bool fullscreen : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.step) + (fullscreen ? " (fullscreen)" : " (windowed)"));
+            fake = FakeWindowSystem{};
+            fake.log = &log;
+            log.clear();
+            fake.failing = {c.step};
+            EXPECT_FALSE(openGameWindow(fullscreen));
+            ASSERT_FALSE(fake.boxes.empty());
+            EXPECT_EQ(fake.boxes.back(), std::string("ERROR|") + c.message + "|exclamation|ok");
+            EXPECT_EQ(fake.boxes.size(), 1u);
+            // The message comes after the release, which ends with the class.
+            EXPECT_GT(indexOf("box ERROR|" + std::string(c.message) + "|exclamation|ok"), indexOf("unregisterClass"));
+            if (fullscreen) {
+                EXPECT_LT(indexOf("restoreDisplayMode"), indexOf("unregisterClass"));
+            }
+            EXPECT_EQ(count("initGame"), 0);
+            expectAllReleased();
+        }
+    }
+}
+
+TEST_F(Shell, AFailedClassRegistrationReleasesNothing) {
+    fake.failing = {"registerClass"};
+    EXPECT_FALSE(openGameWindow(false));
+    EXPECT_EQ(log, (std::vector<std::string>{"registerClass",
+                                             "box ERROR|Failed To Register The Window Class.|exclamation|ok"}));
+}
+
+TEST_F(Shell, EveryReleaseStepRunsAfterAFailedOne) {
+    struct Case { std::set<std::string> failing; std::vector<std::string> boxes; };
+    const Case cases[] = {
+        {{"releaseCurrent"}, {"SHUTDOWN ERROR|Release Of DC And RC Failed.|information|ok"}},
+        {{"deleteContext"}, {"SHUTDOWN ERROR|Release Rendering Context Failed.|information|ok"}},
+        {{"releaseDeviceContext"}, {"SHUTDOWN ERROR|Release Device Context Failed.|information|ok"}},
+        {{"destroyWindow", "unregisterClass"},
+         {"SHUTDOWN ERROR|Could Not Release hWnd.|information|ok",
+          "SHUTDOWN ERROR|Could Not Unregister Class.|information|ok"}},
+        {{"releaseCurrent", "deleteContext", "releaseDeviceContext", "destroyWindow", "unregisterClass"},
+         {"SHUTDOWN ERROR|Release Of DC And RC Failed.|information|ok",
+          "SHUTDOWN ERROR|Release Rendering Context Failed.|information|ok",
+          "SHUTDOWN ERROR|Release Device Context Failed.|information|ok",
+          "SHUTDOWN ERROR|Could Not Release hWnd.|information|ok",
+          "SHUTDOWN ERROR|Could Not Unregister Class.|information|ok"}},
+    };
+    for (const Case& c : cases) {
+        fake = FakeWindowSystem{};
+        fake.log = &log;
+        log.clear();
+        ASSERT_TRUE(openGameWindow(true));
+        fake.failing = c.failing;
+        closeGameWindow();
+        EXPECT_EQ(fake.boxes, c.boxes);
+        for (const char* step : {"restoreDisplayMode", "showCursor", "releaseCurrent", "deleteContext",
+                                 "releaseDeviceContext", "destroyWindow", "unregisterClass"})
+            EXPECT_EQ(count(step), 1) << step;
+        EXPECT_EQ(mainWindow, nullptr);  // every handle is cleared, released or not
+        EXPECT_EQ(deviceContext, nullptr);
+        EXPECT_EQ(renderContext, nullptr);
+    }
+}
+
+TEST_F(Shell, WithoutTheFullscreenModeYesStaysWindowedAndNoCloses) {
+    fake.displayHasWindowSizeMode = false;
+    fake.answers = {BoxAnswer::yes};
+    ASSERT_TRUE(openGameWindow(true));
+    EXPECT_FALSE(fullscreenMode);
+    EXPECT_EQ(fake.boxes, (std::vector<std::string>{
+                              "Tavi GL|The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. "
+                              "Use Windowed Mode Instead?|exclamation|yesno"}));
+    EXPECT_EQ(indexOf("createWindow Computer Graphics 0,0 1546x904 windowed") > 0, true);
+    EXPECT_EQ(fake.cursorCount, 0);
+    closeGameWindow();
+    expectAllReleased();
+
+    for (BoxAnswer answer : {BoxAnswer::no, BoxAnswer::none}) {
+        fake.boxes.clear();
+        fake.answers = {answer};
+        log.clear();
+        EXPECT_FALSE(openGameWindow(true));
+        EXPECT_EQ(fake.boxes.back(), "ERROR|Program Will Now Close.|stop|ok");
+        EXPECT_EQ(fake.boxes.size(), 2u);
+        EXPECT_TRUE(fullscreenMode);  // left set; the class stays registered
+        EXPECT_EQ(fake.classesRegistered, 1);
+        EXPECT_EQ(fake.windowsAlive, 0);
+        fake.classesRegistered = 0;
+    }
+}
+
+TEST_F(Shell, TheCursorStaysBalancedOverManyToggles) {
+    fake.batches.assign(40, {key(WindowEvent::keyDown, vkF1)});
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(count("hideCursor"), 20);
+    EXPECT_EQ(count("showCursor"), 20);
+    EXPECT_EQ(count("createWindow Computer Graphics 0,0 1536x864 fullscreen"), 20);
+    EXPECT_EQ(count("initGame"), 41);
+    expectAllReleased();
+}
+
+TEST_F(Shell, EveryPendingEventIsHandledBeforeTheNextFrame) {
+    fake.batches = {{key(WindowEvent::keyDown, vkLeft), key(WindowEvent::keyUp, vkLeft), {WindowEvent::other}},
+                    {{WindowEvent::resized, 0, 640, 480}}};
+    EXPECT_EQ(runGame(), 0);
+    const std::ptrdiff_t firstEvent = indexOf("event 0");
+    ASSERT_GT(firstEvent, 0);
+    EXPECT_EQ(log[std::size_t(firstEvent) + 1], "event 1");
+    EXPECT_EQ(log[std::size_t(firstEvent) + 2], "event 8");
+    EXPECT_EQ(log[std::size_t(firstEvent) + 3], "frame");
+    EXPECT_EQ(log[std::size_t(firstEvent) + 4], "swap");
+    const GLCall resizedViewport{"glViewport", {0, 0, 640, 480}};
+    EXPECT_NE(std::find(glCalls.begin(), glCalls.end(), resizedViewport), glCalls.end());
+}
+
+TEST_F(Shell, EscapeEndsTheLoopWithoutPresentingItsFrame) {
+    fake.batches = {{key(WindowEvent::keyDown, vkEscape)}};
+    EXPECT_EQ(runGame(), 0);
+    // The last pass ran its frame, did not swap, and closed the window.
+    const std::ptrdiff_t lastFrame = std::find(log.rbegin(), log.rend(), "frame").base() - log.begin() - 1;
+    EXPECT_EQ(log[std::size_t(lastFrame) + 1], "releaseCurrent");
+    EXPECT_EQ(count("frame"), count("swap") + 1);
+    expectAllReleased();
+}
+
+TEST_F(Shell, ACloseRequestEndsTheLoopBeforeAnyFurtherFrame) {
+    fake.batches = {{{WindowEvent::closeRequest}}};
+    const long framesBefore = 1;  // the first pass, before the request arrives
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(count("frame"), framesBefore);
+    EXPECT_EQ(count("postQuit"), 1);
+    expectAllReleased();
+}
+
+TEST_F(Shell, MinimisedPassesSwapWithoutAFrameStep) {
+    fake.batches = {{{WindowEvent::minimised}}, {}, {}, {{WindowEvent::restored}}, {}};
+    EXPECT_EQ(runGame(), 0);
+    // Passes: 1 active, 3 minimised, then active again until Escape.
+    const std::ptrdiff_t minimised = indexOf("event 3");
+    const std::ptrdiff_t restored = indexOf("event 4");
+    ASSERT_GT(restored, minimised);
+    const auto between = [&](const std::string& what) {
+        return std::count(log.begin() + minimised, log.begin() + restored, what);
+    };
+    EXPECT_EQ(between("frame"), 0);
+    EXPECT_EQ(between("swap"), 3);
+}
+
+TEST_F(Shell, F1AndEscapeInOnePassReopenThenCloseAndEnd) {
+    fake.batches = {{key(WindowEvent::keyDown, vkF1), key(WindowEvent::keyDown, vkEscape)}};
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(count("createWindow Computer Graphics 0,0 1546x904 windowed"), 1);
+    EXPECT_EQ(count("createWindow Computer Graphics 0,0 1536x864 fullscreen"), 1);
+    EXPECT_EQ(count("unregisterClass"), 2);
+    expectAllReleased();
+}
+
+TEST_F(Shell, AFailedReopeningDuringAToggleEndsTheProgram) {
+    fake.batches = {{key(WindowEvent::keyDown, vkF1)}};
+    fake.displayHasWindowSizeMode = false;
+    fake.answers = {BoxAnswer::no};
+    EXPECT_EQ(runGame(), 1);
+    EXPECT_EQ(fake.boxes.back(), "ERROR|Program Will Now Close.|stop|ok");
+    EXPECT_EQ(count("frame"), 2);  // the first pass and the one that saw F1
+    EXPECT_EQ(count("unregisterClass"), 1);  // no second release after the failed opening
+}
+
+TEST_F(Shell, TheWorldCarriesOverAToggle) {
+    fake.batches = {{}, {}, {key(WindowEvent::keyDown, vkF1)}, {}, {}};
+    scripted.counter = 0;
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(count("initGame"), 2);
+    EXPECT_EQ(terrainPieces.size(), 18u);
+    EXPECT_EQ(critters.size(), 2u);
+}
+
+TEST_F(Shell, KeysOutsideTheTableAndSystemKeysLeaveTheKeyTableAlone) {
+    handleWindowMessage(key(WindowEvent::keyDown, -1));
+    handleWindowMessage(key(WindowEvent::keyDown, 300));
+    handleWindowMessage(key(WindowEvent::systemKey, vkEscape));
+    EXPECT_EQ(std::count(std::begin(keyDown), std::end(keyDown), 1), 0);
+    handleWindowMessage(key(WindowEvent::keyDown, vkF1));
+    EXPECT_EQ(keyDown[vkF1], 1);
+    handleWindowMessage(key(WindowEvent::keyUp, vkF1));
+    EXPECT_EQ(keyDown[vkF1], 0);
+}
+
+TEST_F(Shell, AFailedWindowOpeningAtStartEndsWithAFailureCode) {
+    fake.failing = {"createContext"};
+    EXPECT_EQ(runGame(), 1);
+    EXPECT_EQ(count("frame"), 0);
+    expectAllReleased();
+}
