@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Xvfb offers one display mode (1920x1080), so F1 asks whether to go on windowed.
+# Return (Yes) keeps the game running windowed, and the next F1 asks again;
+# Escape (No) ends the program after "Program Will Now Close.".
+. "$(dirname "$0")/lib.sh"
+start_wm
+start_game
+press F1
+box=$(wait_for_window "Tavi GL") || fail "no fullscreen question after F1"
+focus "$box"
+press Return
+game_window=$(wait_for_window "Computer Graphics") || fail "no game window after Yes"
+focus "$game_window"
+sleep 0.5
+[ -f "$WORK/game.status" ] && fail "the game ended after Yes"
+s=$(shot windowed-again)
+[ "$(probe "$s" size)" = "1536 864" ] || fail "the window is not 1536x864 after Yes"
+press F1
+box=$(wait_for_window "Tavi GL") || fail "no question after the second F1"
+focus "$box"
+press Escape
+closing=$(wait_for_window "ERROR") || fail "no \"Program Will Now Close.\" box after No"
+focus "$closing"
+press Return
+status=$(wait_for_exit 10) || fail "the program did not end after No"
+[ "$status" = 1 ] || fail "exit code $status after No (a window that cannot be opened is a failure: 1)"
+grep -q "Tavi GL" "$WORK/game.err" && fail "the question went to standard error although a box could be shown"
+exit 0

@@ -1,0 +1,76 @@
+# Shared by the end-to-end cases: the real kwshooter in a private X server with a
+# window manager, driven by real key events (XTEST) and checked on screenshots.
+# Expects KWSHOOTER, PNG_PROBE and WORK (a scratch directory) in the environment.
+set -eu
+
+fail() {
+  echo "FAIL: $*" >&2
+  [ -n "${last_shot:-}" ] && echo "  last screenshot: $last_shot" >&2
+  [ -f "$WORK/game.err" ] && sed 's/^/  game stderr: /' "$WORK/game.err" >&2
+  exit 1
+}
+
+# start_wm: a window manager, for WM_DELETE_WINDOW, iconify and focus.
+start_wm() {
+  openbox >"$WORK/wm.log" 2>&1 &
+  wm_pid=$!
+  sleep 0.5
+}
+
+# start_game: runs the game in the background; game_pid holds its process.
+start_game() {
+  rm -f "$WORK/game.status"
+  ( set +e; "$KWSHOOTER" >"$WORK/game.out" 2>"$WORK/game.err"; echo $? >"$WORK/game.status" ) &
+  game_pid=$!
+  game_window=$(wait_for_window "Computer Graphics") || fail "no window titled \"Computer Graphics\""
+  focus "$game_window"
+}
+
+# focus ID: makes the window the one that key events go to, and waits until it is.
+focus() {
+  for _ in $(seq 1 50); do
+    xdotool windowactivate "$1" 2>/dev/null || true
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] && return 0
+    sleep 0.1
+  done
+  fail "window $1 never got the keyboard focus"
+}
+
+# wait_for_window TITLE: prints the id of a mapped window with that exact title.
+# (xwininfo rather than xdotool search, which gives up on the tree of a window
+# manager that has reparented a message box.)
+wait_for_window() {
+  for _ in $(seq 1 100); do
+    for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}'); do
+      xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+# wait_for_exit [SECONDS]: waits for the game to end; prints its exit status.
+wait_for_exit() {
+  for _ in $(seq 1 $(( ${1:-10} * 10 ))); do
+    [ -f "$WORK/game.status" ] && { cat "$WORK/game.status"; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+# shot NAME: a screenshot of the game window's client area; prints its path.
+shot() {
+  last_shot="$WORK/$1.png"
+  import -window "$game_window" "$last_shot" 2>/dev/null || fail "cannot take screenshot $1"
+  echo "$last_shot"
+}
+
+probe() { "$PNG_PROBE" "$@"; }
+
+# is_colour FILE X Y R G B: the pixel is that colour, give or take 2 levels a channel.
+is_colour() { [ "$("$PNG_PROBE" "$1" count "$2" "$3" $(($2 + 1)) $(($3 + 1)) "$4" "$5" "$6" 2)" = 1 ]; }
+
+# A key held through XTEST by the focused window.
+press() { xdotool key --delay 30 "$@"; }
+hold() { xdotool keydown "$@"; }
+release() { xdotool keyup "$@"; }
