@@ -42,7 +42,6 @@ press F1
 wait_for_screen 1536x864 || fail "F1 did not switch to fullscreen again"
 game_window=$(wait_for_window "Computer Graphics") || fail "no game window in fullscreen"
 focus "$game_window"
-sleep 0.5  # the mode switch settles before the next key, as for a player
 press Escape
 status=$(wait_for_exit 10) || fail "Escape did not end the program in fullscreen"
 [ "$status" = 0 ] || fail "exit code $status after Escape"

@@ -30,7 +30,9 @@ start_game() {
 focus() {
   for _ in $(seq 1 50); do
     xdotool windowactivate "$1" 2>/dev/null || true
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] && return 0
+    # Then a moment, as a player takes, before the keys: a window that has just
+    # been mapped or switched the display mode can miss a key sent at once.
+    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$(($1))" ] && { sleep 0.3; return 0; }
     sleep 0.1
   done
   fail "window $1 never got the keyboard focus"
