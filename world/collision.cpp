@@ -5,9 +5,10 @@
 // the tops. So two boxes with equal right edges (or equal tops) never overlap,
 // not even two identical boxes.
 bool boxesOverlap(Rect a, Rect b) {
-    const bool x = (a.left < b.right && b.right < a.right) || (b.left < a.right && a.right < b.right);
-    const bool y = (a.bottom < b.top && b.top < a.top) || (b.bottom < a.top && a.top < b.top);
-    return x && y;
+    // The vertical test first: the pieces are horizontal slabs, and most boxes
+    // tested against them (bullets in flight) miss them vertically.
+    return ((a.bottom < b.top && b.top < a.top) || (b.bottom < a.top && a.top < b.top)) &&
+           ((a.left < b.right && b.right < a.right) || (b.left < a.right && a.right < b.right));
 }
 
 // Which sides of a moving object an overlapping piece lies on. The player needs

@@ -23,7 +23,7 @@ protected:
 };
 
 // A fixed block of the corridor: floor, ceiling or platform.
-class KWterrain : public KWobject {
+class KWterrain final : public KWobject {
 public:
     KWterrain();
     void update(float dt) override;
@@ -37,7 +37,7 @@ public:
 };
 
 // The player.
-class KWcharacter : public KWobject {
+class KWcharacter final : public KWobject {
 public:
     KWcharacter();
     void update(float dt) override;
@@ -58,7 +58,7 @@ public:
 };
 
 // An enemy.
-class KWcritter : public KWobject {
+class KWcritter final : public KWobject {
 public:
     KWcritter();
     void update(float dt) override;
@@ -78,7 +78,7 @@ public:
 };
 
 // A shot; owner 0 is the player's, 1 a critter's.
-class KWbullet : public KWobject {
+class KWbullet final : public KWobject {
 public:
     explicit KWbullet(float ownerCode);
     void update(float dt) override;

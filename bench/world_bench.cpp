@@ -1,0 +1,74 @@
+// One frame step of the world with the drawing going nowhere, at the start
+// population, at a full one and with many bullets in flight.
+#include <benchmark/benchmark.h>
+
+#include "tools/scripted_platform.h"
+#include "world/game.h"
+#include "world/rules.h"
+#include "world/world_state.h"
+
+namespace {
+
+// A world after its first frame, with the counter at a billion ticks a second:
+// one tick per frame keeps everything where it is while every rule still runs.
+void startWorld() {
+    resetWorld();
+    scripted = ScriptedPlatform{};
+    scripted.frequency = 1000000000;
+    initGame();
+    scripted.counter = 1;
+    stepFrame();
+}
+
+// Bullets in free air between the ledges, right of the player and clear of the
+// critters, so that none is removed and the player is not killed.
+void addBullets(int count) {
+    for (int i = 0; i < count; ++i) {
+        KWbullet b{float(i % 2)};
+        b.width = b.height = 0.05f;
+        b.centre = {2.0f + 38.0f * float(i) / float(count), -0.5f + float(i % 97) / 97.0f};
+        b.box = boxAround(b.centre, 0.05f, 0.05f);
+        bullets.push_back(b);
+    }
+}
+
+void runFrames(benchmark::State& state) {
+    for (auto _ : state) {
+        scripted.counter += 1;
+        stepFrame();
+    }
+    state.counters["critters"] = double(critters.size());
+    state.counters["bullets"] = double(bullets.size());
+    state.counters["terrain"] = double(terrainPieces.size());
+}
+
+void StartPopulation(benchmark::State& state) {
+    startWorld();
+    runFrames(state);
+}
+BENCHMARK(StartPopulation);
+
+// All eight spawn rules fired: nine critters, and fifty bullets.
+void FullPopulation(benchmark::State& state) {
+    startWorld();
+    for (float px : {5.0f, 12.0f, 20.0f, 30.0f, 35.0f}) {
+        KWcharacter probe = player;
+        probe.centre.x = px;
+        spawnCritters(probe, critters);
+    }
+    addBullets(50);
+    runFrames(state);
+}
+BENCHMARK(FullPopulation);
+
+void BulletsInFlight(benchmark::State& state) {
+    startWorld();
+    addBullets(int(state.range(0)));
+    runFrames(state);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BulletsInFlight)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();
