@@ -1,0 +1,196 @@
+// frame_bench [FRAMES] [ROUNDS]: frames per second at the game window's size,
+// under whatever X server DISPLAY names (the README runs it under Xvfb with
+// Mesa's llvmpipe). In each round, one after the other:
+//   bare     glClear and a buffer swap, nothing else
+//   minimal  the start scene's immediate-mode calls, written out by hand
+//   drawing  the game's frame step and drawing code on a plain window
+//   game     the game's own loop: shell, world and drawing (runGame)
+// and prints the rates and their ratios to the minimal scene.
+#include <GL/gl.h>
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "render/render.h"
+#include "shell/game_window.h"
+#include "shell/gl_window.h"
+#include "shell/main_loop.h"
+#include "shell/sdl_window_system.h"
+#include "world/game.h"
+#include "world/keys.h"
+#include "world/world_state.h"
+
+namespace {
+
+constexpr int W = 1536, H = 864;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// The scene of the first frames written as bare GL: the same primitives in the
+// same order and colours, with none of the game's structure around them.
+struct Quad {
+    float l, r, b, t, red, green, blue;
+};
+
+std::vector<Quad> startSceneQuads() {
+    std::vector<Quad> q;
+    for (const KWterrain& t : terrainPieces) q.push_back({t.box.left, t.box.right, t.box.bottom, t.box.top, 0.7f, 1, 0.5f});
+    for (const KWcritter& c : critters) {
+        q.push_back({c.box.left, c.box.right, c.box.bottom, c.box.top, 1, 1, 0.5f});
+        const float x = c.centre.x - c.width * 0.5f;
+        q.push_back({x - 0.1f, x + 0.1f, c.centre.y - 0.02f, c.centre.y + 0.02f, 0.5f, 0.5f, 0.5f});
+    }
+    q.push_back({player.box.left, player.box.right, player.box.bottom, player.box.top, 0.5f, 1, 1});
+    const float x = player.centre.x + player.width * 0.5f;
+    q.push_back({x - 0.3f, x + 0.3f, player.centre.y - 0.02f, player.centre.y + 0.02f, 0.5f, 0.5f, 0.5f});
+    return q;
+}
+
+void drawMinimalFrame(const std::vector<Quad>& quads) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glLoadIdentity();
+    glTranslatef(0, 0, -10.1f);
+    glColor3f(0, 0.7f, 0.5f);
+    glBegin(GL_QUADS);
+    glVertex3f(-15, -10, 0), glVertex3f(-15, 10, 0), glVertex3f(15, 10, 0), glVertex3f(15, -10, 0);
+    glEnd();
+    glLoadIdentity();
+    glTranslatef(0, 0, -10);
+    glColor3f(0, 0, 0);
+    glBegin(GL_QUADS);
+    glVertex3f(-6.5f, -3.5f, 0), glVertex3f(-6.5f, 3.5f, 0), glVertex3f(41.5f, 3.5f, 0), glVertex3f(41.5f, -3.5f, 0);
+    glEnd();
+    glColor3f(0.8f, 0.8f, 0.8f);
+    glBegin(GL_LINES);
+    glVertex3f(-6.5f, 0, 0), glVertex3f(41.535f, 0, 0);
+    glEnd();
+    for (const Quad& q : quads) {
+        glColor3f(q.red, q.green, q.blue);
+        glBegin(GL_QUADS);
+        glVertex3f(q.l, q.b, 0), glVertex3f(q.l, q.t, 0), glVertex3f(q.r, q.t, 0), glVertex3f(q.r, q.b, 0);
+        glEnd();
+    }
+}
+
+// The SDL layer, ending the loop with Escape after a number of presented frames.
+class CountingWindowSystem : public SdlWindowSystem {
+public:
+    int swaps = 0;
+    int limit = 0;
+    void swapBuffers(DeviceHandle device) override {
+        SdlWindowSystem::swapBuffers(device);
+        ++swaps;
+    }
+    bool pollEvent(WindowEvent& event) override {
+        if (swaps >= limit && !escapeSent_) {
+            escapeSent_ = true;
+            event = {WindowEvent::keyDown, vkEscape};
+            return true;
+        }
+        return SdlWindowSystem::pollEvent(event);
+    }
+
+private:
+    bool escapeSent_ = false;
+};
+
+struct Rates {
+    std::vector<double> bare, minimal, drawing, game;
+};
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
+    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "frame_bench: %s\n", sdlError().c_str());
+        return 1;
+    }
+    windowWidth = W;
+    windowHeight = H;
+    GLScene glScene;
+    Scene none;
+    Rates rates;
+
+    for (int round = 0; round < rounds; ++round) {
+        {
+            GLWindow window;
+            std::string error;
+            if (!window.open(W, H, true, error)) {
+                std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+                return 1;
+            }
+            setRenderState();
+            glClearColor(0, 0, 0, 0.5f);
+            auto start = Clock::now();
+            for (int i = 0; i < frames; ++i) {
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                window.swap();
+            }
+            glFinish();
+            rates.bare.push_back(frames / secondsSince(start));
+
+            resetWorld();
+            scene = &none;
+            initGame();
+            stepFrame();
+            const std::vector<Quad> quads = startSceneQuads();
+            start = Clock::now();
+            for (int i = 0; i < frames; ++i) {
+                drawMinimalFrame(quads);
+                window.swap();
+            }
+            glFinish();
+            rates.minimal.push_back(frames / secondsSince(start));
+
+            resetWorld();
+            scene = &glScene;
+            initGame();
+            start = Clock::now();
+            for (int i = 0; i < frames; ++i) {
+                stepFrame();
+                window.swap();
+            }
+            glFinish();
+            rates.drawing.push_back(frames / secondsSince(start));
+            scene = &none;
+        }
+        {
+            resetWorld();
+            CountingWindowSystem sdl;
+            sdl.limit = frames;
+            windowSystem = &sdl;
+            scene = &glScene;
+            std::fill(std::begin(keyDown), std::end(keyDown), 0);
+            const auto start = Clock::now();
+            if (runGame() != 0) return 1;
+            rates.game.push_back(sdl.swaps / secondsSince(start));
+            scene = &none;
+            windowSystem = nullptr;
+        }
+    }
+    SDL_Quit();
+
+    const double minimal = median(rates.minimal);
+    std::printf("%-8s %10s %10s\n", "loop", "frames/s", "/minimal");
+    for (auto [name, list] : {std::pair{"bare", &rates.bare}, {"minimal", &rates.minimal},
+                              {"drawing", &rates.drawing}, {"game", &rates.game}})
+        std::printf("%-8s %10.1f %9.1f%%\n", name, median(*list), 100 * median(*list) / minimal);
+    std::printf("(%d frames a loop at %dx%d, median of %d alternating rounds; the game loop includes\n"
+                " opening and closing its window)\n", frames, W, H, rounds);
+    return 0;
+}
