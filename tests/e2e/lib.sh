@@ -1,6 +1,7 @@
 # Shared by the end-to-end cases: the real kwshooter in a private X server with a
 # window manager, driven by real key events (XTEST) and checked on screenshots.
-# Expects KWSHOOTER, PNG_PROBE and WORK (a scratch directory) in the environment.
+# Expects KWSHOOTER, PNG_PROBE and WORK (a scratch directory) in the environment;
+# KWSHOOTER_PRELOAD, if set, is preloaded into the game (sanitizer builds).
 set -eu
 
 fail() {
@@ -20,7 +21,8 @@ start_wm() {
 # start_game: runs the game in the background; game_pid holds its process.
 start_game() {
   rm -f "$WORK/game.status"
-  ( set +e; "$KWSHOOTER" >"$WORK/game.out" 2>"$WORK/game.err"; echo $? >"$WORK/game.status" ) &
+  ( set +e; LD_PRELOAD=${KWSHOOTER_PRELOAD:-} "$KWSHOOTER" >"$WORK/game.out" 2>"$WORK/game.err"
+    echo $? >"$WORK/game.status" ) &
   game_pid=$!
   game_window=$(wait_for_window "Computer Graphics") || fail "no window titled \"Computer Graphics\""
   focus "$game_window"
