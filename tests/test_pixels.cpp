@@ -11,6 +11,7 @@
 #include "render/render.h"
 #include "shell/gl_window.h"
 #include "tools/png_file.h"
+#include "tools/replay_run.h"
 #include "tools/replay_script.h"
 #include "tools/scripted_platform.h"
 #include "world/game.h"
@@ -102,9 +103,7 @@ protected:
         ASSERT_EQ(replay.frequency, scripted.frequency);
         long done = 0;
         for (const ReplayStep& step : replay.steps) {
-            scripted.held.reset();
-            for (unsigned k = 0; k < 10; ++k)
-                if (step.keyMask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
+            holdReplayKeys(step.keyMask);
             for (std::int64_t n = 0; n < step.frames && done < frames; ++n, ++done) {
                 if (done + 1 == frames) {
                     scene = &gl;

@@ -7,10 +7,9 @@
 #include <string>
 
 #include "png_frame.h"
+#include "replay_run.h"
 #include "replay_script.h"
 #include "scripted_platform.h"
-#include "world/game.h"
-#include "world/scene.h"
 #include "world/world_state.h"
 #include "world_json.h"
 
@@ -24,37 +23,8 @@ const char usage[] =
     "  --png FILE   also draw the last frame with the game's OpenGL code at 1536x864\n"
     "               and write it to FILE as a PNG image; needs an X display (DISPLAY)\n";
 
-// Notes which end-of-game texts a frame draws, and passes the drawing on to a
-// real scene while one is set.
-class TextWatch : public Scene {
-public:
-    bool levelComplete = false;
-    bool gameOver = false;
-    Scene* drawing = nullptr;
-
-    void renderState() override { if (drawing) drawing->renderState(); }
-    void clear() override { if (drawing) drawing->clear(); }
-    void backdrop() override { if (drawing) drawing->backdrop(); }
-    void reset() override { if (drawing) drawing->reset(); }
-    void viewTransform(float scrollX) override { if (drawing) drawing->viewTransform(scrollX); }
-    void corridor() override { if (drawing) drawing->corridor(); }
-    void centreLine() override { if (drawing) drawing->centreLine(); }
-    void terrain(const KWterrain& t) override { if (drawing) drawing->terrain(t); }
-    void critter(const KWcritter& c) override { if (drawing) drawing->critter(c); }
-    void bullet(const KWbullet& b) override { if (drawing) drawing->bullet(b); }
-    void character(const KWcharacter& p) override { if (drawing) drawing->character(p); }
-    void levelCompleteText() override {
-        levelComplete = true;
-        if (drawing) drawing->levelCompleteText();
-    }
-    void gameOverText() override {
-        gameOver = true;
-        if (drawing) drawing->gameOverText();
-    }
-};
-
-void printFrame(long long frame, const TextWatch& watch) {
-    std::string line = worldStateJson(frame, frameTime, watch.levelComplete, watch.gameOver);
+void printFrame(const FrameReport& report) {
+    std::string line = worldStateJson(report.frame, frameTime, report.levelComplete, report.gameOver);
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
 }
@@ -110,8 +80,6 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    TextWatch watch;
-    scene = &watch;
     PngFrame png;
     if (pngPath) {
         std::string error;
@@ -119,31 +87,15 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "kwsim: --png: %s\n", error.c_str());
             return 1;
         }
-        watch.drawing = png.scene();  // the new context's render state
     }
-    scripted.frequency = replay.frequency;
-    scripted.counter = 0;
-    initGame();
-    watch.drawing = nullptr;
-
-    long long totalFrames = 0;
-    for (const ReplayStep& step : replay.steps) totalFrames += step.frames;
-
-    long long frame = 0;
-    for (const ReplayStep& step : replay.steps) {
-        scripted.held.reset();
-        for (unsigned k = 0; k < 10; ++k)
-            if (step.keyMask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
-        for (std::int64_t n = 0; n < step.frames; ++n) {
-            scripted.counter += step.ticks;
-            watch.levelComplete = watch.gameOver = false;
-            if (pngPath && frame + 1 == totalFrames) watch.drawing = png.scene();  // only the last is drawn
-            stepFrame();
-            ++frame;
-            if (!finalOnly) printFrame(frame, watch);
-        }
-    }
-    if (finalOnly && frame > 0) printFrame(frame, watch);
+    FrameReport last;
+    runReplay(replay, pngPath ? png.scene() : nullptr, [&](const FrameReport& report) {
+        if (finalOnly)
+            last = report;
+        else
+            printFrame(report);
+    });
+    if (finalOnly && last.frame > 0) printFrame(last);
     if (pngPath) {
         std::string error;
         if (!png.save(pngPath, error)) {

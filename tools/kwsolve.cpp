@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "replay_run.h"
 #include "replay_script.h"
 #include "scripted_platform.h"
 #include "world/game.h"
@@ -35,12 +36,6 @@ struct Candidate {
     double score = 0;
 };
 
-void applyKeys(unsigned mask) {
-    scripted.held.reset();
-    for (unsigned k = 0; k < 10; ++k)
-        if (mask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -60,7 +55,7 @@ int main(int argc, char** argv) {
         for (const Candidate& c : beam) {
             for (unsigned keys : candidates) {
                 restoreSnapshot(c.world);
-                applyKeys(keys);
+                holdReplayKeys(keys);
                 for (int f = 0; f < segmentFrames && player.alive; ++f) {
                     scripted.counter = lastCounter + 1;
                     stepFrame();

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <functional>
+
+#include "replay_script.h"
+
+class Scene;
+
+struct FrameReport {
+    long long frame = 0;         // from 1
+    bool levelComplete = false;  // this frame drew "Level Complete"
+    bool gameOver = false;       // this frame drew "Game Over"
+};
+
+// Holds the keys of a replay key mask on the scripted platform.
+void holdReplayKeys(unsigned keyMask);
+
+// Runs a checked replay on the world from its current state: initGame with the
+// counter at 0, then every frame with its ticks and keys. `drawing`, when set,
+// gets the render state of initGame and the last frame's drawing (only that
+// frame is drawn). afterFrame runs after every frame's stepFrame.
+void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame);
