@@ -8,57 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "flat_json.h"
+
 namespace {
-
-using Fields = std::vector<std::pair<std::string, std::string>>;  // path, value text
-
-// Flattens one line of JSON into (path, value) pairs: "player.x", "bullets[3].vy".
-// kwsim writes no escapes and no white space, which keeps this small.
-struct Flattener {
-    const std::string& s;
-    std::size_t i = 0;
-    Fields out;
-
-    void value(const std::string& path) {
-        if (i >= s.size()) return;
-        if (s[i] == '{') {
-            ++i;
-            while (i < s.size() && s[i] != '}') {
-                const std::size_t start = ++i;  // past the opening quote
-                while (i < s.size() && s[i] != '"') ++i;
-                const std::string key = s.substr(start, i - start);
-                i += 2;  // the closing quote and the colon
-                value(path.empty() ? key : path + "." + key);
-                if (i < s.size() && s[i] == ',') ++i;
-            }
-            ++i;
-        } else if (s[i] == '[') {
-            ++i;
-            for (int n = 0; i < s.size() && s[i] != ']'; ++n) {
-                value(path + "[" + std::to_string(n) + "]");
-                if (i < s.size() && s[i] == ',') ++i;
-            }
-            out.emplace_back(path + ".length", "");  // marks the end of a list
-            ++i;
-        } else {
-            const std::size_t start = i;
-            if (s[i] == '"') {
-                ++i;
-                while (i < s.size() && s[i] != '"') ++i;
-                ++i;
-            } else {
-                while (i < s.size() && s[i] != ',' && s[i] != '}' && s[i] != ']') ++i;
-            }
-            out.emplace_back(path, s.substr(start, i - start));
-        }
-    }
-};
-
-Fields flatten(const std::string& line) {
-    Flattener f{line, 0, {}};
-    f.value("");
-    return f.out;
-}
 
 std::string describe(const Fields& fields, std::size_t k) {
     if (k >= fields.size()) return "(nothing)";
@@ -88,7 +40,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         if (e == a) continue;
-        const Fields fe = flatten(e), fa = flatten(a);
+        const Fields fe = flattenJson(e), fa = flattenJson(a);
         std::size_t k = 0;
         while (k < fe.size() && k < fa.size() && fe[k] == fa[k]) ++k;
         const std::string frame = fe.size() > 0 && fe[0].first == "frame" ? fe[0].second : std::to_string(line);
