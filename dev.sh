@@ -5,6 +5,7 @@
 #   ./dev.sh bench     build and print every speed, start-up and memory figure
 #   ./dev.sh compare   kwsim from every compiler, optimisation level and ARM64: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
+#   ./dev.sh soak      an hour at 60 frames/s and 10 minutes at 2,000, seeded random keys
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -14,8 +15,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libgl-dev libglu1-mesa-dev freeglut3-dev libpng-dev libgl1-mesa-dri
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
-  xserver-xorg-core xserver-xorg-video-dummy
-  g++-aarch64-linux-gnu qemu-user
+  xserver-xorg-core xserver-xorg-video-dummy openbox wmctrl
+  g++-aarch64-linux-gnu qemu-user bc
 )
 
 install_missing() {
@@ -38,12 +39,53 @@ build() {
   cmake --build build -j "$jobs"
 }
 
+# Every test again, built by Clang with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitized_tests() {
+  echo "== The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer"
   CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKW_SANITIZE=ON \
     -DKW_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+
+# Each fuzz target for $1 seconds from a copy of its committed seed corpus, both at once.
+fuzz() {
+  echo "== Fuzzing, $1 s a target"
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_FUZZ=ON \
+    -DKW_WORLD_ONLY=ON >/dev/null
+  cmake --build build-fuzz -j "$jobs" --target fuzz_frame_step fuzz_replay_script
+  local pids=() t
+  for t in frame_step replay_script; do
+    rm -rf "build-fuzz/corpus-$t" && cp -r "tests/fuzz/corpus/$t" "build-fuzz/corpus-$t"
+    "build-fuzz/tests/fuzz/fuzz_$t" -max_total_time="$1" -timeout=10 -print_final_stats=1 \
+      "build-fuzz/corpus-$t" >"build-fuzz/fuzz_$t.log" 2>&1 &
+    pids+=($!)
+  done
+  local status=0
+  for t in 0 1; do wait "${pids[$t]}" || status=1; done
+  for t in frame_step replay_script; do
+    echo "fuzz_$t: $(grep -E '^stat::number_of_executed_units' "build-fuzz/fuzz_$t.log" | awk '{print $2}') runs"
+  done
+  [ "$status" = 0 ] || { tail -n 40 build-fuzz/fuzz_*.log; return 1; }
+}
+
+# Long seeded random replays through kwsim --final, both at once.
+soak() {
+  echo "== Soak: an hour at 60 frames/s and 10 minutes at 2,000 frames/s"
+  local pids=() name
+  build/tools/kwrandom 60 216000 60 >build/soak_60fps.replay
+  build/tools/kwrandom 2000 1200000 2000 >build/soak_2000fps.replay
+  for name in soak_60fps soak_2000fps; do
+    ( start=$(date +%s)
+      build/tools/kwsim --final "build/$name.replay" | build/tools/soak_check >"build/$name.log"
+      echo "$name: $(cat "build/$name.log") ($(( $(date +%s) - start )) s)" ) &
+    pids+=($!)
+  done
+  local status=0
+  for name in 0 1; do wait "${pids[$name]}" || status=1; done
+  [ "$status" = 0 ] || { cat build/soak_*.log; return 1; }
 }
 
 case "${1:-}" in
@@ -55,15 +97,35 @@ case "${1:-}" in
   test)
     install_missing
     build
+    echo "== The test suite (GCC, optimised)"
     ctest --test-dir build --output-on-failure -j "$jobs"
+    sanitized_tests
+    echo "== kwsim from every compiler, optimisation level and ARM64"
     tools/compare-builds.sh
+    fuzz 60
+    soak
+    echo "All tests passed."
     ;;
   compare)
     install_missing
-    tools/compare-builds.sh
+    tools/compare-builds.sh "${@:2}"
+    ;;
+  fuzz)
+    install_missing
+    fuzz "${2:-60}"
+    ;;
+  soak)
+    install_missing
+    build
+    soak
+    ;;
+  bench)
+    install_missing
+    build
+    bench/run-benchmarks.sh build
     ;;
   *)
-    sed -n '2,7p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

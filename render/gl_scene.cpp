@@ -1,10 +1,7 @@
 #include "gl.h"
 #include "render.h"
 
-void GLScene::renderState() {
-    setRenderState();
-    initStrokeFont();  // once per process, before any text is drawn
-}
+void GLScene::renderState() { setRenderState(); }
 
 void GLScene::clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 void GLScene::backdrop() { drawBackdrop(); }

@@ -33,8 +33,9 @@ void drawCritter(const KWcritter& c);
 void drawBullet(const KWbullet& b);
 void drawCharacter(const KWcharacter& p);
 
-// Readies the stroke font once per process. Returns false, after one line on
-// standard error, when there is no X display with GLX for the font library.
+// Readies the stroke font once per process, once a context is current. Returns
+// false, after one line on standard error, when the font library has no X
+// display to start on (freeglut would end the process instead).
 bool initStrokeFont();
 
 // The scene steps of a frame, drawn with the functions above.

@@ -1,5 +1,4 @@
 #include <X11/Xlib.h>
-#include <GL/glx.h>
 
 #include <cstdio>
 
@@ -11,21 +10,21 @@ namespace {
 enum class FontState { unknown, ready, unavailable };
 FontState fontState = FontState::unknown;
 
-// freeglut ends the process when it cannot open the display, so look first.
-bool displayHasGlx() {
+// freeglut ends the process when it cannot open the X display, so look first.
+// (GLX is known to work there: the game's own context exists by now. Asking
+// GLX again on this connection would set up a second copy of the driver.)
+bool displayOpens() {
     Display* display = XOpenDisplay(nullptr);
     if (!display) return false;
-    int errorBase = 0, eventBase = 0;
-    const bool ok = glXQueryExtension(display, &errorBase, &eventBase);
     XCloseDisplay(display);
-    return ok;
+    return true;
 }
 
 }  // namespace
 
 bool initStrokeFont() {
     if (fontState == FontState::unknown) {
-        if (displayHasGlx()) {
+        if (displayOpens()) {
             // Only the stroke font is used: no GLUT window, callback or loop.
             char name[] = "kwshooter";
             char* argv[] = {name, nullptr};
@@ -34,7 +33,7 @@ bool initStrokeFont() {
             fontState = FontState::ready;
         } else {
             std::fprintf(stderr,
-                         "kwshooter: no X display with GLX for the stroke font; "
+                         "kwshooter: no X display for the stroke font; "
                          "\"Level Complete\" and \"Game Over\" will not be drawn\n");
             fontState = FontState::unavailable;
         }

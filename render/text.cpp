@@ -2,6 +2,8 @@
 #include "render.h"
 
 void drawText(const char* text, float x, float y, float z, float scale) {
+    // The font library starts with the first text: a player who never sees one
+    // never waits for it.
     if (!initStrokeFont()) return;
     glPushMatrix();
     glLoadIdentity();

@@ -1,39 +1,69 @@
 #!/usr/bin/env bash
-# Builds kwsim with several compilers and optimisation levels and checks that
-# every golden replay gives the same bytes from each. Prints one line per build
-# and replay: identical, or the first frame and field that differ.
+# Builds kwsim with GCC and Clang at -O0, -O2 and -O3 -march=native, and with
+# GCC for ARM64 (run under qemu-aarch64), and checks that every golden replay and
+# the long ones give the same bytes from each: one line per build and replay,
+# "identical" or the first frame and field that differ. Exit 1 on a difference.
+#
+# With --show-contract it also builds ARM64 without -ffp-contract=off, where GCC
+# fuses a*b+c, and reports (without failing) whether the replays notice.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 out=build-compare
 mkdir -p "$out"
+start=$(date +%s)
 
-# name  compiler  flags
+# name            compiler                 flags                  cmake options
 builds=(
-  "gcc-O2     g++      -O2"
-  "clang-O0   clang++  -O0 -g"
+  "gcc-O0         g++                      -O0"
+  "gcc-O2         g++                      -O2"
+  "gcc-O3-native  g++                      -O3;-march=native"
+  "clang-O0       clang++                  -O0"
+  "clang-O2       clang++                  -O2"
+  "clang-O3-native clang++                 -O3;-march=native"
+  "arm64-gcc-O2   aarch64-linux-gnu-g++    -O2                    cross"
 )
+[ "${1:-}" = --show-contract ] && builds+=("arm64-fma-O2   aarch64-linux-gnu-g++    -O2                    cross,contract")
 
-cmake -S . -B "$out/diff" -G Ninja -DKW_WORLD_ONLY=ON -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$out/diff" --target jsonl_diff -j "$jobs" >/dev/null
-diff_tool="$out/diff/tools/jsonl_diff"
+# The replays: the golden ones against their committed output; the long ones
+# (and a seeded random one made here) against the reference build's output.
+cmake -S . -B "$out/reference" -G Ninja -DKW_WORLD_ONLY=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$out/reference" -j "$jobs" >/dev/null
+"$out/reference/tools/kwrandom" 20261222 6000 144 >"$out/random_144fps.replay"
+replays=(tests/replays/*.replay)
+declare -A expected
+for replay in "${replays[@]}"; do expected[$replay]=${replay%.replay}.expected.jsonl; done
+for replay in tests/long-replays/*.replay "$out/random_144fps.replay"; do
+  replays+=("$replay")
+  expected[$replay]="$out/$(basename "$replay" .replay).reference.jsonl"
+  "$out/reference/tools/kwsim" "$replay" >"${expected[$replay]}"
+done
+diff_tool="$out/reference/tools/jsonl_diff"
 
 status=0
+frames=0
 for row in "${builds[@]}"; do
-  read -r name compiler flags <<<"$row"
+  read -r name compiler flags options <<<"$row"
   dir="$out/$name"
+  extra=()
+  [[ ${options:-} == *cross* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/tools/aarch64-linux-gnu.cmake")
+  [[ ${options:-} == *contract* ]] && extra+=(-DKW_STRICT_FLOATS=OFF)
   CXX=$compiler cmake -S . -B "$dir" -G Ninja -DKW_WORLD_ONLY=ON -DCMAKE_BUILD_TYPE=None \
-    -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+    -DCMAKE_CXX_FLAGS="${flags//;/ }" "${extra[@]}" >/dev/null
   cmake --build "$dir" --target kwsim -j "$jobs" >/dev/null
-  for replay in tests/replays/*.replay; do
+  run=("$dir/tools/kwsim")
+  [[ ${options:-} == *cross* ]] && run=(qemu-aarch64 "$dir/tools/kwsim")
+  for replay in "${replays[@]}"; do
     base=$(basename "$replay" .replay)
-    "$dir/tools/kwsim" "$replay" >"$dir/$base.jsonl"
-    if result=$("$diff_tool" "tests/replays/$base.expected.jsonl" "$dir/$base.jsonl"); then
-      printf '%-12s %-20s identical\n' "$name" "$base"
+    "${run[@]}" "$replay" >"$dir/$base.jsonl"
+    frames=$((frames + $(wc -l <"$dir/$base.jsonl")))
+    if result=$("$diff_tool" "${expected[$replay]}" "$dir/$base.jsonl"); then
+      printf '%-16s %-20s identical\n' "$name" "$base"
     else
-      printf '%-12s %-20s %s\n' "$name" "$base" "$(echo "$result" | tr '\n' ' ')"
-      status=1
+      printf '%-16s %-20s %s\n' "$name" "$base" "$(echo "$result" | tr '\n' ' ' | tr -s ' ')"
+      [[ ${options:-} == *contract* ]] || status=1
     fi
   done
 done
+echo "compared ${#builds[@]} builds on ${#replays[@]} replays, $frames frames, in $(( $(date +%s) - start )) s"
 exit $status

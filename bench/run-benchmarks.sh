@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Prints every figure of speed, start-up and memory: run as ./dev.sh bench, or
+# bench/run-benchmarks.sh BUILD_DIR. Figures, not tests: nothing here fails on a
+# slow machine. The drawing runs under a private Xvfb with Mesa's llvmpipe.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+xvfb="$here/../tests/with-xvfb.sh"
+
+echo "== World: one frame step, drawing going nowhere (Google Benchmark)"
+"$build/bench/world_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  --benchmark_min_time=0.2 2>/dev/null | grep -E 'median|BigO|RMS'
+
+echo
+echo "== Frames at 1536x864 under Xvfb with llvmpipe"
+"$xvfb" "$build/bench/frame_bench" 300 5
+
+echo
+echo "== Start-up: exec to the first presented frame (median of 9, alternating)"
+"$xvfb" bash -c '
+  measure() { KW_START_NS=$(date +%s%N) LD_PRELOAD="$1/bench/first_swap.so" "${@:2}" 2>&1 >/dev/null | awk "/first-frame-ms/ {print \$2}"; }
+  game=(); bare=(); quad=()
+  for i in 1 2 3 4 5 6 7 8 9; do
+    game+=("$(measure "$1" "$1/shell/kwshooter")")
+    bare+=("$(measure "$1" "$1/bench/bare_window")")
+    quad+=("$(measure "$1" "$1/bench/bare_window" --quad)")
+  done
+  median() { printf "%s\n" "$@" | sort -n | sed -n 5p; }
+  g=$(median "${game[@]}"); b=$(median "${bare[@]}"); q=$(median "${quad[@]}")
+  printf "kwshooter          %8.1f ms\nbare_window        %8.1f ms   ratio %.2f (goal at most 1.10)\nbare_window --quad %8.1f ms   ratio %.2f\n" \
+    "$g" "$b" "$(echo "$g / $b" | bc -l)" "$q" "$(echo "$g / $q" | bc -l)"
+' _ "$build"
+
+echo
+echo "== Memory: peak resident size after 10 s (the idle player has died: both texts' font is loaded)"
+"$xvfb" bash -c '
+  peak() { "$@" >/dev/null 2>&1 & pid=$!; sleep 10; kb=$(awk "/VmHWM/ {print \$2}" /proc/$pid/status); kill -TERM $pid; wait $pid || true; echo "$kb"; }
+  g=$(peak "$1/shell/kwshooter"); b=$(peak "$1/bench/bare_window"); q=$(peak "$1/bench/bare_window" --quad)
+  mib() { echo "$1/1024" | bc -l; }
+  printf "kwshooter          %8.1f MiB\nbare_window        %8.1f MiB   game +%.1f MiB (goal at most 5)\nbare_window --quad %8.1f MiB   game +%.1f MiB\n" \
+    "$(mib "$g")" "$(mib "$b")" "$(mib "$((g - b))")" "$(mib "$q")" "$(mib "$((g - q))")"
+' _ "$build"
+
+echo
+echo "== Frame-rate independence (kwsim replays)"
+"$build/bench/rate_independence"
+
+echo
+echo "== kwsim --final on 100,000-frame replays"
+replay=$(mktemp)
+timed() {
+  local start=$(date +%s%N)
+  "$build/tools/kwsim" --final "$replay" >/dev/null
+  printf '%-58s %6d ms\n' "$1" "$(( ($(date +%s%N) - start) / 1000000 ))"
+}
+"$build/tools/kwrandom" 1 100000 1000 >"$replay"
+timed "seeded random keys at 1000 frames/s (100 s of play)"
+printf 'frequency 60\nrepeat 100000 1 right space ctrl\n' >"$replay"
+timed "Ctrl held at 60 frames/s (28 min: ~5,500 bullets fly off)"
+rm -f "$replay"
