@@ -10,14 +10,9 @@ void drawRect(float left, float right, float bottom, float top) {
     glEnd();
 }
 
+// The same corners in the same order as drawRect's, each a float sum.
 void drawOffsetRect(float dx0, float dy0, float dx1, float dy1, float x, float y) {
-    const float x0 = x + dx0, y0 = y + dy0, x1 = x + dx1, y1 = y + dy1;
-    glBegin(GL_QUADS);
-    glVertex3f(x0, y0, 0.0f);
-    glVertex3f(x0, y1, 0.0f);
-    glVertex3f(x1, y1, 0.0f);
-    glVertex3f(x1, y0, 0.0f);
-    glEnd();
+    drawRect(x + dx0, x + dx1, y + dy0, y + dy1);
 }
 
 void drawThickLine(float dx0, float dy0, float dx1, float dy1, float x, float y) {

@@ -8,6 +8,9 @@
 #include "world/scene.h"
 
 int main(int, char**) {
+    // The stroke font library speaks X, so the window is an X window too (on
+    // Wayland through XWayland); SDL_VIDEODRIVER in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // No screen saver or monitor power-down while the game runs.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
