@@ -6,13 +6,17 @@
 #include "world/keys.h"
 
 unsigned char keyDown[256] = {};
+unsigned char keyPressed[256] = {};
 bool windowActive = true;
 
 void handleWindowMessage(const WindowEvent& event) {
     switch (event.kind) {
     case WindowEvent::keyDown:
     case WindowEvent::keyUp:
-        if (event.key >= 0 && event.key < 256) keyDown[event.key] = event.kind == WindowEvent::keyDown;
+        if (event.key >= 0 && event.key < 256) {
+            keyDown[event.key] = event.kind == WindowEvent::keyDown;
+            if (event.kind == WindowEvent::keyDown) keyPressed[event.key] = 1;
+        }
         break;
     case WindowEvent::minimised:
         windowActive = false;
@@ -47,10 +51,12 @@ int runGame() {
             continue;  // every pending event before the next frame
         }
         if (windowActive && !stepFrame()) done = true;
-        if (keyDown[vkEscape]) done = true;
+        if (keyDown[vkEscape] || keyPressed[vkEscape]) done = true;
         if (!done) windowSystem->swapBuffers(deviceContext);  // also while minimised
 
-        if (keyDown[vkF1]) {
+        const bool toggle = keyDown[vkF1] || keyPressed[vkF1];
+        keyPressed[vkEscape] = keyPressed[vkF1] = 0;
+        if (toggle) {
             keyDown[vkF1] = 0;
             closeGameWindow();
             fullscreenMode = !fullscreenMode;

@@ -4,6 +4,9 @@
 
 // Written only by handleWindowMessage: 1 from a key's key-down until its key-up.
 extern unsigned char keyDown[256];
+// 1 for a key with a key-down since the loop last looked: a tap whose key-up
+// comes before the next frame still counts (Escape and F1).
+extern unsigned char keyPressed[256];
 // 0 while the window is minimised: no frame runs then.
 extern bool windowActive;
 

@@ -37,6 +37,7 @@ protected:
         fullscreenMode = false;
         setWindowSizeFromDesktop(1920, 1080);
         std::fill(std::begin(keyDown), std::end(keyDown), 0);
+        std::fill(std::begin(keyPressed), std::end(keyPressed), 0);
         windowActive = true;
     }
     void TearDown() override {
@@ -226,6 +227,17 @@ TEST_F(Shell, EscapeEndsTheLoopWithoutPresentingItsFrame) {
     const std::ptrdiff_t lastFrame = std::find(log.rbegin(), log.rend(), "frame").base() - log.begin() - 1;
     EXPECT_EQ(log[std::size_t(lastFrame) + 1], "releaseCurrent");
     EXPECT_EQ(count("frame"), count("swap") + 1);
+    expectAllReleased();
+}
+
+TEST_F(Shell, ATapWhoseKeyUpArrivesBeforeTheFrameStillCounts) {
+    // A slow frame lets a quick press and release of F1, then of Escape, arrive in one pass each.
+    fake.batches = {{key(WindowEvent::keyDown, vkF1), key(WindowEvent::keyUp, vkF1)},
+                    {key(WindowEvent::keyDown, vkEscape), key(WindowEvent::keyUp, vkEscape)}};
+    fake.failing = {};
+    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(count("createWindow Computer Graphics 0,0 1536x864 fullscreen"), 1);  // toggled once
+    EXPECT_EQ(count("createWindow Computer Graphics 0,0 1546x904 windowed"), 1);
     expectAllReleased();
 }
 
