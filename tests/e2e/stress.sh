@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# 60 seconds of seeded random keys at the real game (F1 toggles among them,
+# each answered Yes on Xvfb's one-mode display), then Escape: no crash, nothing
+# from the sanitizers on standard error, exit code 0. STRESS_SECONDS and
+# STRESS_SEED change the length and the keys.
+. "$(dirname "$0")/lib.sh"
+RANDOM=${STRESS_SEED:-20261222}
+seconds=${STRESS_SECONDS:-60}
+keys=(Left Right Up Down a d w s space Control_L Control_R)
+start_wm
+start_game
+end=$((SECONDS + seconds))
+events=0
+toggles=0
+while [ "$SECONDS" -lt "$end" ]; do
+  [ -f "$WORK/game.status" ] && fail "the game ended on its own (exit $(cat "$WORK/game.status"))"
+  if [ $((RANDOM % 40)) = 0 ]; then
+    press F1
+    box=$(wait_for_window "Tavi GL") || fail "no fullscreen question after F1"
+    focus "$box"
+    press Return
+    game_window=$(wait_for_window "Computer Graphics") || fail "no game window after Yes"
+    focus "$game_window"
+    toggles=$((toggles + 1))
+  else
+    # A few keys down at once for up to a fifth of a second, then up again.
+    held=()
+    for _ in $(seq 1 $((1 + RANDOM % 3))); do held+=("${keys[RANDOM % ${#keys[@]}]}"); done
+    hold "${held[@]}"
+    sleep "0.$((RANDOM % 20))"
+    release "${held[@]}"
+  fi
+  events=$((events + 1))
+  sleep 0.02
+done
+press Escape
+status=$(wait_for_exit 20) || fail "Escape did not end the program"
+grep -E "Sanitizer|runtime error" "$WORK/game.err" && fail "the sanitizers reported a problem"
+[ "$status" = 0 ] || fail "exit code $status after Escape"
+echo "$events key events, $toggles display-mode toggles in $seconds s"
