@@ -23,11 +23,11 @@ while [ "$SECONDS" -lt "$end" ]; do
     focus "$game_window"
     toggles=$((toggles + 1))
   else
-    # A few keys down at once for up to a fifth of a second, then up again.
+    # A few keys down at once for up to a tenth of a second, then up again.
     held=()
     for _ in $(seq 1 $((1 + RANDOM % 3))); do held+=("${keys[RANDOM % ${#keys[@]}]}"); done
     hold "${held[@]}"
-    sleep "0.$((RANDOM % 20))"
+    sleep "0.0$((RANDOM % 10))"
     release "${held[@]}"
   fi
   events=$((events + 1))
