@@ -61,6 +61,3 @@ protected:
 
     Scene noDrawing;
 };
-
-// Exact float comparison, as the rules are bit-exact.
-#define EXPECT_FLOAT_BITS(a, b) EXPECT_EQ(float(a), float(b))

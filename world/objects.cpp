@@ -1,5 +1,6 @@
 #include "objects.h"
 
+#include "rules.h"
 #include "scene.h"
 
 // Placed by the same rule as every level piece, evaluated in double and rounded
@@ -45,6 +46,17 @@ KWbullet::KWbullet(float ownerCode) {
     owner = int(ownerCode);
     width = 0.7f;
     height = 0.7f;
+}
+
+KWbullet makeBullet(int owner, Vec2 centre, Vec2 velocity) {
+    KWbullet b{float(owner)};
+    b.owner = owner;
+    b.width = 0.05f;
+    b.height = 0.05f;
+    b.centre = centre;
+    b.box = boxAround(centre, b.width, b.height);  // the centre +- 0.025
+    b.vel = velocity;
+    return b;
 }
 
 void KWterrain::draw() { scene->terrain(*this); }

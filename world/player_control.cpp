@@ -33,17 +33,6 @@ Vec2 bulletVelocityForAim(int aimCode) {
     return defaultAim;
 }
 
-KWbullet makeBullet(int owner, Vec2 centre, Vec2 velocity) {
-    KWbullet b{float(owner)};
-    b.owner = owner;
-    b.width = 0.05f;
-    b.height = 0.05f;
-    b.centre = centre;
-    b.box = boxAround(centre, b.width, b.height);  // the centre +- 0.025
-    b.vel = velocity;
-    return b;
-}
-
 void handlePlayerInput(KWcharacter& p, float dt) {
     const Vec2 centre = p.position();
     Vec2 v = p.velocity();
