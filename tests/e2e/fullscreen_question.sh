@@ -5,20 +5,13 @@
 . "$(dirname "$0")/lib.sh"
 start_wm
 start_game
-press F1
-box=$(wait_for_window "Tavi GL") || fail "no fullscreen question after F1"
-focus "$box"
-press Return
-game_window=$(wait_for_window "Computer Graphics") || fail "no game window after Yes"
-focus "$game_window"
+f1_and_answer Return
+refocus_game
 sleep 0.5
 [ -f "$WORK/game.status" ] && fail "the game ended after Yes"
 s=$(shot windowed-again)
 [ "$(probe "$s" size)" = "1536 864" ] || fail "the window is not 1536x864 after Yes"
-press F1
-box=$(wait_for_window "Tavi GL") || fail "no question after the second F1"
-focus "$box"
-press Escape
+f1_and_answer Escape
 closing=$(wait_for_window "ERROR") || fail "no \"Program Will Now Close.\" box after No"
 focus "$closing"
 press Return

@@ -78,3 +78,19 @@ is_colour() { [ "$("$PNG_PROBE" "$1" count "$2" "$3" $(($2 + 1)) $(($3 + 1)) "$4
 press() { xdotool key --delay 30 "$@"; }
 hold() { xdotool keydown "$@"; }
 release() { xdotool keyup "$@"; }
+
+# F1 on a display without the window's mode: waits for the fullscreen question
+# and answers it with KEY (Return: Yes, Escape: No).
+f1_and_answer() {
+  press F1
+  local box
+  box=$(wait_for_window "Tavi GL") || fail "no fullscreen question after F1"
+  focus "$box"
+  press "$1"
+}
+
+# After Yes: the game's new window, with the keyboard focus.
+refocus_game() {
+  game_window=$(wait_for_window "Computer Graphics") || fail "no game window after Yes"
+  focus "$game_window"
+}

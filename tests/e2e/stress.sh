@@ -15,12 +15,8 @@ toggles=0
 while [ "$SECONDS" -lt "$end" ]; do
   [ -f "$WORK/game.status" ] && fail "the game ended on its own (exit $(cat "$WORK/game.status"))"
   if [ $((RANDOM % 40)) = 0 ]; then
-    press F1
-    box=$(wait_for_window "Tavi GL") || fail "no fullscreen question after F1"
-    focus "$box"
-    press Return
-    game_window=$(wait_for_window "Computer Graphics") || fail "no game window after Yes"
-    focus "$game_window"
+    f1_and_answer Return
+    refocus_game
     toggles=$((toggles + 1))
   else
     # A few keys down at once for up to a tenth of a second, then up again.
