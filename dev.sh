@@ -47,7 +47,7 @@ sanitized_tests() {
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee build-asan/ctest-summary.log
 }
 
 # Each fuzz target for $1 seconds from a copy of its committed seed corpus, both at once.
@@ -98,13 +98,15 @@ case "${1:-}" in
     install_missing
     build
     echo "== The test suite (GCC, optimised)"
-    ctest --test-dir build --output-on-failure -j "$jobs"
+    ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest-summary.log
     sanitized_tests
     echo "== kwsim from every compiler, optimisation level and ARM64"
     tools/compare-builds.sh
     fuzz 60
     soak
-    echo "All tests passed."
+    total=$(cat build/ctest-summary.log build-asan/ctest-summary.log |
+      awk '/tests passed, 0 tests failed out of/ {n += $NF} END {print n}')
+    echo "ctest: $total passed, 0 failed"
     ;;
   compare)
     install_missing
