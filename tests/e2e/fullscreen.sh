@@ -31,7 +31,9 @@ enter_fullscreen() {
   sleep 0.3
   [ "$("$CURSOR_PROBE")" = hidden ] || fail "the cursor is shown in fullscreen"
   s=$(shot fullscreen)
-  [ "$(probe "$s" count 0 0 1536 864 178 255 127 2)" -gt 100000 ] || fail "no game on the fullscreen window"
+  # The backdrop shows whether the player is alive (above and below the
+  # corridor) or not (everywhere); an undrawn window has none of it.
+  [ "$(probe "$s" count 0 0 1536 864 0 178 127 2)" -gt 100000 ] || fail "no game on the fullscreen window"
 }
 
 enter_fullscreen
