@@ -4,6 +4,7 @@
 //   bare     glClear and a buffer swap, nothing else
 //   minimal  the start scene's immediate-mode calls, written out by hand
 //   drawing  the game's frame step and drawing code on a plain window
+//   bullets  the same with 10,000 bullets in flight beyond the view
 //   game     the game's own loop: shell, world and drawing (runGame)
 // and prints the rates and their ratios to the minimal scene.
 #include <GL/gl.h>
@@ -23,6 +24,7 @@
 #include "shell/sdl_window_system.h"
 #include "world/game.h"
 #include "world/keys.h"
+#include "world/rules.h"
 #include "world/world_state.h"
 
 namespace {
@@ -103,8 +105,20 @@ private:
 };
 
 struct Rates {
-    std::vector<double> bare, minimal, drawing, game;
+    std::vector<double> bare, minimal, drawing, bullets, game;
 };
+
+// Bullets flown out past the corridor's ends and on away from it, half on each
+// side, as a game left running collects them: never on the screen.
+void addBulletsBeyondTheView(int count) {
+    for (int i = 0; i < count; ++i) {
+        const bool left = i % 2 == 0;
+        const float distance = 10.0f + 50.0f * float(i) / float(count);
+        KWbullet b = makeBullet(1, {left ? -6.5f - distance : 41.5f + distance, -2.5f + float(i % 89) / 17.8f},
+                                {left ? -3.5f : 10.0f, 0});
+        bullets.push_back(b);
+    }
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -167,6 +181,17 @@ int main(int argc, char** argv) {
             }
             glFinish();
             rates.drawing.push_back(frames / secondsSince(start));
+
+            resetWorld();
+            initGame();
+            addBulletsBeyondTheView(10000);
+            start = Clock::now();
+            for (int i = 0; i < frames; ++i) {
+                stepFrame();
+                window.swap();
+            }
+            glFinish();
+            rates.bullets.push_back(frames / secondsSince(start));
             scene = &none;
         }
         {
@@ -188,8 +213,10 @@ int main(int argc, char** argv) {
     const double minimal = median(rates.minimal);
     std::printf("%-8s %10s %10s\n", "loop", "frames/s", "/minimal");
     for (auto [name, list] : {std::pair{"bare", &rates.bare}, {"minimal", &rates.minimal},
-                              {"drawing", &rates.drawing}, {"game", &rates.game}})
+                              {"drawing", &rates.drawing}, {"bullets", &rates.bullets}, {"game", &rates.game}})
         std::printf("%-8s %10.1f %9.1f%%\n", name, median(*list), 100 * median(*list) / minimal);
+    std::printf("bullets/drawing: %.1f%% (10,000 bullets beyond the view against none; goal at least 90%%)\n",
+                100 * median(rates.bullets) / median(rates.drawing));
     std::printf("(%d frames a loop at %dx%d, median of %d alternating rounds; the game loop includes\n"
                 " opening and closing its window)\n", frames, W, H, rounds);
     return 0;

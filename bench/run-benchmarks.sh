@@ -12,6 +12,10 @@ echo "== World: one frame step, drawing going nowhere (Google Benchmark)"
   --benchmark_min_time=0.2 2>/dev/null | grep -E 'median|BigO|RMS'
 
 echo
+echo "== A game left running: the whole world beside only moving its bullets"
+"$build/bench/idle_breakdown" 100000
+
+echo
 echo "== Frames at 1536x864 under Xvfb with llvmpipe"
 "$xvfb" "$build/bench/frame_bench" 300 5
 

@@ -69,6 +69,43 @@ void BulletsInFlight(benchmark::State& state) {
 }
 BENCHMARK(BulletsInFlight)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
 
+// Bullets that have flown out past the corridor's ends, half of them on each side
+// and flying on away from it, as a game left running collects them: they can
+// never meet anything again.
+void addBulletsBeyondTheEnds(int count) {
+    for (int i = 0; i < count; ++i) {
+        const bool left = i % 2 == 0;
+        KWbullet b{float(i % 3 == 0)};
+        b.width = b.height = 0.05f;
+        const float distance = 2.0f + 50.0f * float(i) / float(count);
+        b.centre = {left ? -6.5f - distance : 41.534f + distance, -2.5f + float(i % 89) / 17.8f};
+        b.box = boxAround(b.centre, 0.05f, 0.05f);
+        b.vel = {left ? -3.5f : 10.0f, 0};
+        bullets.push_back(b);
+    }
+}
+
+void BulletsBeyondTheEnds(benchmark::State& state) {
+    startWorld();
+    addBulletsBeyondTheEnds(int(state.range(0)));
+    runFrames(state);
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BulletsBeyondTheEnds)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+
+// The floor under the figures above: only moving the same bullets, as the
+// frame's bullet loop does, with no rule, collision or drawing around it.
+void MovingBulletsOnly(benchmark::State& state) {
+    startWorld();
+    addBulletsBeyondTheEnds(int(state.range(0)));
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < bullets.size(); ++i) bullets[i].update(1e-9f);
+        benchmark::ClobberMemory();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(MovingBulletsOnly)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
+
 }  // namespace
 
 BENCHMARK_MAIN();

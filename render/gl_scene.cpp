@@ -6,7 +6,15 @@ void GLScene::renderState() { setRenderState(); }
 void GLScene::clear() { glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT); }
 void GLScene::backdrop() { drawBackdrop(); }
 void GLScene::reset() { glLoadIdentity(); }
-void GLScene::viewTransform(float scrollX) { glTranslatef(scrollX, 0.0f, -10.0f); }
+void GLScene::viewTransform(float scrollX) {
+    glTranslatef(scrollX, 0.0f, -10.0f);
+    noteViewTransform(scrollX);
+}
+
+// A game left running collects bullets far past the corridor's ends.
+void GLScene::bullet(const KWbullet& b) {
+    if (!cullBulletsOutsideView || !wellOutsideView(b.bounds())) drawBullet(b);
+}
 
 void GLScene::corridor() {
     glColor3f(0.0f, 0.0f, 0.0f);

@@ -38,6 +38,18 @@ void drawCharacter(const KWcharacter& p);
 // display to start on (freeglut would end the process instead).
 bool initStrokeFont();
 
+// What the current projection and view transform show, for leaving out boxes
+// that cannot reach the screen: setProjection notes its aspect ratio, the view
+// transform its scrollX.
+void noteProjection(double aspect);
+void noteViewTransform(float scrollX);
+// True when the box lies wholly outside what the view shows, by a margin: it
+// would not change a single pixel.
+bool wellOutsideView(Rect box);
+// Bullets well outside the view are not sent to OpenGL (on by default; the
+// tests switch it off to show that the frames stay the same).
+extern bool cullBulletsOutsideView;
+
 // The scene steps of a frame, drawn with the functions above.
 class GLScene : public Scene {
 public:
@@ -50,7 +62,7 @@ public:
     void centreLine() override;
     void terrain(const KWterrain& t) override { drawTerrain(t); }
     void critter(const KWcritter& c) override { drawCritter(c); }
-    void bullet(const KWbullet& b) override { drawBullet(b); }
+    void bullet(const KWbullet& b) override;
     void character(const KWcharacter& p) override { drawCharacter(p); }
     void levelCompleteText() override;
     void gameOverText() override;

@@ -16,7 +16,9 @@ void setProjection(int width, int height) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // The near plane is the float 0.1 widened, which is where the texts lie.
-    gluPerspective(45.0, double(width) / double(height), double(0.1f), 100.0);
+    const double aspect = double(width) / double(height);
+    gluPerspective(45.0, aspect, double(0.1f), 100.0);
+    noteProjection(aspect);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

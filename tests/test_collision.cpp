@@ -1,3 +1,9 @@
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "tools/replay_run.h"
+#include "tools/world_json.h"
 #include "world/rules.h"
 #include "world_fixture.h"
 
@@ -146,4 +152,64 @@ TEST_F(CollisionTest, CrittersGetContactsWithTheirOwnThreshold) {
     EXPECT_TRUE(critters[0].touchBelow);
     EXPECT_FALSE(critters[0].touchLeft);
     EXPECT_TRUE(critters[0].canJump);
+}
+
+// The pass leaves out the bullets that lie beyond the x range of everything they
+// could meet. Whole runs with and without that shortcut must agree on every
+// field of every frame: an idle run whose bullets fly out past both ends while
+// the critters walk off the left end, one that walks, jumps and fires all along,
+// and the long winning run at 1200 frames a second.
+TEST_F(CollisionTest, PassingOverUnreachableBulletsChangesNoFrame) {
+    std::ifstream longWin(std::string(LONG_REPLAY_DIR) + "/win_1200fps.replay");
+    const std::string scripts[] = {
+        "repeat 30000 16667\n",
+        "repeat 2000 16667 right ctrl\nrepeat 500 16667 right space ctrl up\nrepeat 8000 16667 left ctrl\n",
+        std::string(std::istreambuf_iterator<char>(longWin), {}),
+    };
+    for (const std::string& script : scripts) {
+        SCOPED_TRACE(script.substr(0, 40));
+        std::istringstream in(script);
+        Replay replay;
+        int line = 0;
+        std::string reason;
+        ASSERT_TRUE(parseReplay(in, replay, line, reason)) << reason;
+        std::vector<std::string> frames[2];
+        std::size_t passedOver = 0;
+        for (bool skip : {true, false}) {
+            resetWorld();
+            skipUnreachableBullets = skip;
+            runReplay(replay, nullptr, [&](const FrameReport& f) {
+                // All the shortcut could change is who is removed or killed, so
+                // every frame shows the counts; every 250th shows every field.
+                frames[skip].push_back(f.frame % 250 == 0
+                                           ? worldStateJson(f.frame, frameTime, f.levelComplete, f.gameOver)
+                                           : std::to_string(bullets.size()) + " " + std::to_string(critters.size()) +
+                                                 (player.alive ? " alive" : " dead"));
+                if (skip) passedOver += bullets.size() - reachableBulletCount();
+            });
+        }
+        skipUnreachableBullets = true;
+        ASSERT_EQ(frames[0].size(), frames[1].size());
+        for (std::size_t i = 0; i < frames[0].size(); ++i)
+            ASSERT_EQ(frames[1][i], frames[0][i]) << "frame " << i + 1;
+        EXPECT_GT(passedOver, 0u) << "no bullet was ever passed over";
+    }
+}
+
+// The range covers the critters and the player wherever they are, not only the
+// corridor: rule 7's critter stands past the end of the floor, and a bullet out
+// there still removes it; a critter's bullet beyond the left end still kills a
+// player who has walked off that end.
+TEST_F(CollisionTest, BulletsBeyondTheCorridorStillMeetWhatIsOutThere) {
+    buildLevel();
+    critters.push_back(critterAt(43, 1));
+    bullets.push_back(bulletAt(0, 43.1f, 1));
+    bullets.push_back(bulletAt(1, 60, 0));  // beyond everything
+    placePlayer(-9, -5);
+    bullets.push_back(bulletAt(1, -9, -5));
+    resolveCollisions();
+    EXPECT_TRUE(critters.empty());
+    EXPECT_FALSE(player.alive);
+    EXPECT_EQ(bullets.size(), 3u);
+    EXPECT_EQ(reachableBulletCount(), 2u);
 }

@@ -5,11 +5,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "render/render.h"
 #include "shell/gl_window.h"
+#include "tools/frame_capture.h"
 #include "tools/png_file.h"
 #include "tools/replay_run.h"
 #include "tools/replay_script.h"
@@ -202,4 +205,48 @@ TEST_F(Pixels, CompletingTheLevelShowsLevelCompleteInWhite) {
     ASSERT_TRUE(player.alive);
     const Pixel start = {W / 2 - 53, H / 2};
     EXPECT_GT(countNear(start.x, start.y - 120, start.x + 800, start.y + 10, {255, 255, 255}), 500);
+}
+
+// Bullets far outside the view are not sent to OpenGL: every frame must come out
+// the same, pixel for pixel, as with all of them drawn. An idle run at 60 fps,
+// where the critters' bullets fly out past the left end into the dead player's
+// view and the player's past the right end, and the long winning run.
+TEST_F(Pixels, LeavingOutBulletsOutsideTheViewChangesNoPixel) {
+    struct Case { const char* script; long every; };
+    const Case cases[] = {
+        {"frequency 60\nrepeat 2400 1 ctrl\nrepeat 3600 1\n", 150},
+        {nullptr, 240},  // the long replay, below
+    };
+    FrameCapture capture;
+    long culled = 0, kept = 0;
+    for (const Case& c : cases) {
+        resetWorld();
+        std::string script = c.script ? c.script : "";
+        if (!c.script) {
+            std::ifstream in(std::string(LONG_REPLAY_DIR) + "/win_1200fps.replay");
+            script.assign(std::istreambuf_iterator<char>(in), {});
+        }
+        std::istringstream in(script);
+        Replay replay;
+        int line = 0;
+        std::string reason;
+        ASSERT_TRUE(parseReplay(in, replay, line, reason)) << reason;
+        gl.renderState();
+        runReplay(replay, &capture, [&](const FrameReport& report) {
+            if (report.frame % c.every != 0) return;
+            for (const KWbullet& b : bullets) (wellOutsideView(b.bounds()) ? culled : kept) += 1;
+            std::vector<unsigned char> frames[2];
+            for (bool cull : {true, false}) {
+                cullBulletsOutsideView = cull;
+                capture.drawInto(gl);
+                frames[cull] = readBackBuffer(W, H);
+            }
+            cullBulletsOutsideView = true;
+            image = frames[0];
+            ASSERT_TRUE(frames[0] == frames[1]) << "frame " << report.frame << " differs with the bullets left out";
+        }, true);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(culled, 1000) << "bullets outside the view in the compared frames";
+    EXPECT_GT(kept, 0) << "bullets inside the view in the compared frames";
 }

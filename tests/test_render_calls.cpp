@@ -7,6 +7,7 @@
 #include "render/render.h"
 #include "tools/scripted_platform.h"
 #include "world/game.h"
+#include "world/rules.h"
 #include "world/world_state.h"
 
 namespace {
@@ -251,4 +252,40 @@ TEST_F(RenderCalls, BothTextsInOneFrameDrawGameOverLast) {
     expected.push_back(colour(0, 0, 0));
     expected = expected + std::vector<GLCall>(texts.begin() + levelCompleteLength, texts.end());
     EXPECT_EQ(tail, expected);
+}
+
+// Bullets that lie wholly outside the view, by a margin of a world unit, are not
+// sent to OpenGL; the view is the projection's aspect ratio and the view
+// transform's scrollX. With a window of width 0 nothing is left out.
+TEST_F(RenderCalls, BulletsFarOutsideTheViewAreNotDrawn) {
+    GLScene gl;
+    // At 1536x864 the world plane shows 4.1421 x 16/9 = 7.364 either side of the
+    // line of sight and 4.1421 above and below it; the margin adds 1.
+    struct Case { int width, height; float scrollX, x, y; bool drawn; const char* what; };
+    const Case cases[] = {
+        {1536, 864, 0, 0, 0, true, "on the line of sight"},
+        {1536, 864, 0, 8.3f, 0, true, "inside the margin on the right"},
+        {1536, 864, 0, 8.5f, 0, false, "past the margin on the right"},
+        {1536, 864, 0, -8.5f, 0, false, "past the margin on the left"},
+        {1536, 864, -30, 38.3f, 0, true, "inside the margin, the view scrolled right"},
+        {1536, 864, -30, 21.5f, 0, false, "left of the view scrolled right"},
+        {1536, 864, 15, -15, 0, true, "the dead player's view"},
+        {1536, 864, 0, 0, 5.2f, false, "above the view"},
+        {1536, 864, 0, 0, -5.0f, true, "just below the view, inside the margin"},
+        {864, 864, 0, 5.5f, 0, false, "past a square window's right side"},
+        {0, 864, 0, 500, 0, true, "a window of width 0"},
+    };
+    for (const Case& c : cases) {
+        setProjection(c.width, c.height);
+        gl.viewTransform(c.scrollX);
+        clearGLCalls();
+        KWbullet b = makeBullet(1, {c.x, c.y}, {0, 0});
+        gl.bullet(b);
+        EXPECT_EQ(!glCalls.empty(), c.drawn) << c.what;
+        cullBulletsOutsideView = false;
+        clearGLCalls();
+        gl.bullet(b);
+        EXPECT_FALSE(glCalls.empty()) << c.what << " (culling off)";
+        cullBulletsOutsideView = true;
+    }
 }

@@ -43,7 +43,8 @@ void holdReplayKeys(unsigned keyMask) {
         if (keyMask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
 }
 
-void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame) {
+void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame,
+               bool drawEveryFrame) {
     TextWatch watch;
     Scene* const hostScene = scene;
     scene = &watch;
@@ -62,7 +63,7 @@ void runReplay(const Replay& replay, Scene* drawing, const std::function<void(co
         for (std::int64_t n = 0; n < step.frames; ++n) {
             scripted.counter += step.ticks;
             watch.levelComplete = watch.gameOver = false;
-            if (report.frame + 1 == totalFrames) watch.drawing = drawing;  // only the last is drawn
+            if (drawEveryFrame || report.frame + 1 == totalFrames) watch.drawing = drawing;
             stepFrame();
             ++report.frame;
             report.levelComplete = watch.levelComplete;

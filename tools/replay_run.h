@@ -18,5 +18,7 @@ void holdReplayKeys(unsigned keyMask);
 // Runs a checked replay on the world from its current state: initGame with the
 // counter at 0, then every frame with its ticks and keys. `drawing`, when set,
 // gets the render state of initGame and the last frame's drawing (only that
-// frame is drawn). afterFrame runs after every frame's stepFrame.
-void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame);
+// frame is drawn, unless drawEveryFrame). afterFrame runs after every frame's
+// stepFrame.
+void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame,
+               bool drawEveryFrame = false);

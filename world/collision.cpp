@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "rules.h"
 #include "world_state.h"
 
@@ -11,11 +13,49 @@ bool boxesOverlap(Rect a, Rect b) {
            ((a.left < b.right && b.right < a.right) || (b.left < a.right && a.right < b.right));
 }
 
+bool skipUnreachableBullets = true;
+
+namespace {
+
+// The x range that every box a bullet could meet this frame lies in: terrain,
+// critters and the player. An overlap needs an edge of one box strictly inside
+// the other's x range, and every edge that can be inside lies in this range, so
+// a bullet with both of its edges at or beyond one end of it overlaps nothing.
+// A NaN edge makes its own comparisons false and so never needs the range.
+struct Reach {
+    float low = INFINITY;
+    float high = -INFINITY;
+
+    void cover(Rect r) {
+        for (float x : {r.left, r.right}) {
+            if (x < low) low = x;
+            if (x > high) high = x;
+        }
+    }
+    bool outside(Rect r) const {
+        return (r.left >= high && r.right >= high) || (r.left <= low && r.right <= low);
+    }
+};
+
+// The positions in `bullets` of the bullets that can still meet something,
+// in list order; kept between frames only for its capacity.
+std::vector<std::size_t> reachable;
+
+void findReachableBullets() {
+    reachable.clear();
+    Reach reach;
+    reach.cover(player.bounds());
+    for (std::size_t i = 0; i < critters.size(); ++i) reach.cover(critters[i].bounds());
+    for (std::size_t i = 0; i < terrainPieces.size(); ++i) reach.cover(terrainPieces[i].bounds());
+    for (std::size_t i = 0; i < bullets.size(); ++i)
+        if (!skipUnreachableBullets || !reach.outside(bullets[i].bounds())) reachable.push_back(i);
+}
+
 // Which sides of a moving object an overlapping piece lies on. The player needs
 // its centre 1.02 half-heights from the piece's centre to count as above or
 // below it, a critter one half-height. Only ever sets bytes.
 template <class Mover>
-static void recordContacts(Mover& m, const KWterrain& t, double verticalFactor) {
+void recordContacts(Mover& m, const KWterrain& t, double verticalFactor) {
     const double dx = double(m.position().x) - double(t.position().x);
     const double dy = double(m.position().y) - double(t.position().y);
     if (dy >= verticalFactor * double(t.height) * 0.5) m.touchBelow = true;
@@ -25,33 +65,38 @@ static void recordContacts(Mover& m, const KWterrain& t, double verticalFactor) 
 }
 
 template <class Mover>
-static void recordAllContacts(Mover& m, double verticalFactor) {
+void recordAllContacts(Mover& m, double verticalFactor) {
     m.touchRight = m.touchLeft = m.touchAbove = m.touchBelow = false;
     for (std::size_t i = 0; i < terrainPieces.size(); ++i)
         if (boxesOverlap(m.bounds(), terrainPieces[i].bounds()))
             recordContacts(m, terrainPieces[i], verticalFactor);
 }
 
-static bool hitByPlayerBullet(const KWcritter& c) {
-    for (std::size_t i = 0; i < bullets.size(); ++i)
+bool hitByPlayerBullet(const KWcritter& c) {
+    for (std::size_t i : reachable)
         if (bullets[i].owner == 0 && boxesOverlap(bullets[i].bounds(), c.bounds())) return true;
     return false;
 }
 
-static bool hitsTerrain(const KWbullet& b) {
+bool hitsTerrain(const KWbullet& b) {
     for (std::size_t i = 0; i < terrainPieces.size(); ++i)
         if (boxesOverlap(b.bounds(), terrainPieces[i].bounds())) return true;
     return false;
 }
 
+}  // namespace
+
+std::size_t reachableBulletCount() { return reachable.size(); }
+
 void resolveCollisions() {
     static const double playerFactor = double(1.02f);
+    findReachableBullets();
     recordAllContacts(player, playerFactor);
 
     for (std::size_t i = 0; i < critters.size(); ++i)
         if (boxesOverlap(player.bounds(), critters[i].bounds())) player.alive = false;
 
-    for (std::size_t i = 0; i < bullets.size(); ++i)
+    for (std::size_t i : reachable)
         if (bullets[i].owner == 1 && boxesOverlap(player.bounds(), bullets[i].bounds())) player.alive = false;
 
     // A player's bullet is not used up by a hit: it removes every critter it
@@ -64,10 +109,13 @@ void resolveCollisions() {
             ++i;
     }
 
-    for (std::size_t i = 0; i < bullets.size();) {
-        if (hitsTerrain(bullets[i]))
-            bullets.erase(bullets.begin() + std::ptrdiff_t(i));
-        else
-            ++i;
+    // Every removal moves the bullets behind it one place forward.
+    std::size_t removed = 0;
+    for (std::size_t i : reachable) {
+        const std::size_t at = i - removed;
+        if (hitsTerrain(bullets[at])) {
+            bullets.erase(bullets.begin() + std::ptrdiff_t(at));
+            ++removed;
+        }
     }
 }

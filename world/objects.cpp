@@ -1,7 +1,6 @@
 #include "objects.h"
 
 #include "rules.h"
-#include "scene.h"
 
 // Placed by the same rule as every level piece, evaluated in double and rounded
 // once: x comes out as 6.1000004 and the left edge as 5.4000006.
@@ -58,8 +57,3 @@ KWbullet makeBullet(int owner, Vec2 centre, Vec2 velocity) {
     b.vel = velocity;
     return b;
 }
-
-void KWterrain::draw() { scene->terrain(*this); }
-void KWcharacter::draw() { scene->character(*this); }
-void KWcritter::draw() { scene->critter(*this); }
-void KWbullet::draw() { scene->bullet(*this); }

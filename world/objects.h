@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scene.h"
 #include "vec2.h"
 
 // Every object of the world is a plain value: copied into the lists, copied when
@@ -22,12 +23,14 @@ protected:
     ~KWobject() = default;  // never destroyed through a base pointer
 };
 
+// Drawing an object hands it to the scene; each class has its own scene step.
+
 // A fixed block of the corridor: floor, ceiling or platform.
 class KWterrain final : public KWobject {
 public:
     KWterrain();
     void update(float dt) override;
-    void draw() override;
+    void draw() override { scene->terrain(*this); }
 
     bool floorSide = true;
     float wallOffset = 0;
@@ -41,7 +44,7 @@ class KWcharacter final : public KWobject {
 public:
     KWcharacter();
     void update(float dt) override;
-    void draw() override;
+    void draw() override { scene->character(*this); }
     Vec2 velocity() const { return vel; }
 
     Vec2 vel{0, 0};
@@ -62,7 +65,7 @@ class KWcritter final : public KWobject {
 public:
     KWcritter();
     void update(float dt) override;
-    void draw() override;
+    void draw() override { scene->critter(*this); }
     Vec2 velocity() const { return vel; }
 
     float height = 0;
@@ -82,7 +85,7 @@ class KWbullet final : public KWobject {
 public:
     explicit KWbullet(float ownerCode);
     void update(float dt) override;
-    void draw() override;
+    void draw() override { scene->bullet(*this); }
     Vec2 velocity() const { return vel; }
 
     int owner = 0;

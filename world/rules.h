@@ -10,6 +10,12 @@ void handlePlayerInput(KWcharacter& player, float dt);
 void critterThink(KWcritter& critter, float dt);
 void resolveCollisions();
 bool boxesOverlap(Rect a, Rect b);
+
+// The collision pass passes over the bullets that lie beyond everything they
+// could meet (on by default; the tests switch it off to show that nothing
+// changes), and says how many it tested in its last run.
+extern bool skipUnreachableBullets;
+std::size_t reachableBulletCount();
 void buildLevel();
 
 // Shared by both shooters: a 0.05 square bullet centred on the shooter's centre.
