@@ -13,6 +13,9 @@ int main(int, char**) {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // No screen saver or monitor power-down while the game runs.
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // Another window taking the focus leaves a fullscreen game running behind it;
+    // only minimising stops it.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "kwshooter: cannot start the video system: %s\n", sdlError().c_str());
         return 1;

@@ -20,21 +20,52 @@ void requestGameGLFormat() {
 bool SdlWindowSystem::changeDisplayMode(int width, int height, int bitsPerPixel) {
     // X11 cannot change the depth: a mode of that size at 16 bits wins when the
     // display lists one, any depth of that size does otherwise.
-    haveFullscreenMode_ = false;
+    SDL_DisplayMode mode{};
+    bool found = false;
     const int count = SDL_GetNumDisplayModes(0);
     for (int i = 0; i < count; ++i) {
-        SDL_DisplayMode mode;
-        if (SDL_GetDisplayMode(0, i, &mode) != 0 || mode.w != width || mode.h != height) continue;
-        const bool exactDepth = int(SDL_BITSPERPIXEL(mode.format)) == bitsPerPixel;
-        if (!haveFullscreenMode_ || exactDepth) fullscreenMode_ = mode;
-        haveFullscreenMode_ = true;
+        SDL_DisplayMode m;
+        if (SDL_GetDisplayMode(0, i, &m) != 0 || m.w != width || m.h != height) continue;
+        const bool exactDepth = int(SDL_BITSPERPIXEL(m.format)) == bitsPerPixel;
+        if (!found || exactDepth) mode = m;
+        found = true;
         if (exactDepth) break;
     }
-    return haveFullscreenMode_;
+    if (!found) return false;
+
+    // SDL switches the display when a fullscreen window is shown, and does not
+    // say whether that worked. So the switch happens here, with the window that
+    // createWindow will hand out, and the mode in force afterwards tells.
+    requestGameGLFormat();
+    SDL_Window* window = SDL_CreateWindow("", 0, 0, width, height,
+                                          SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN);
+    if (!window) {
+        std::fprintf(stderr, "kwshooter: SDL_CreateWindow: %s\n", sdlError().c_str());
+        return false;
+    }
+    bool switched = SDL_SetWindowDisplayMode(window, &mode) == 0;
+    if (switched) {
+        SDL_ShowWindow(window);
+        SDL_DisplayMode current{};
+        switched = SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window), &current) == 0 &&
+                   current.w == width && current.h == height;
+    }
+    if (!switched) {
+        std::fprintf(stderr, "kwshooter: the display did not switch to %dx%d: %s\n", width, height,
+                     sdlError().c_str());
+        SDL_DestroyWindow(window);  // and with it whatever SDL had switched
+        return false;
+    }
+    switchedWindow_ = window;
+    return true;
 }
 
 void SdlWindowSystem::restoreDisplayMode() {
     if (fullscreenWindow_) SDL_SetWindowFullscreen(fullscreenWindow_, 0);
+    if (switchedWindow_) {  // switched, but window creation never took the window
+        SDL_DestroyWindow(switchedWindow_);
+        switchedWindow_ = nullptr;
+    }
 }
 
 void SdlWindowSystem::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
@@ -72,27 +103,33 @@ BoxAnswer SdlWindowSystem::messageBox(const std::string& text, const std::string
 
 WindowHandle SdlWindowSystem::createWindow(const std::string& title, int x, int y, int width, int height,
                                            WindowStyle style) {
-    requestGameGLFormat();
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN;
-    flags |= style == WindowStyle::fullscreen ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_RESIZABLE;
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, flags);
-    if (!window) {
-        std::fprintf(stderr, "kwshooter: SDL_CreateWindow: %s\n", sdlError().c_str());
-        return nullptr;
-    }
+    SDL_Window* window = nullptr;
     if (style == WindowStyle::fullscreen) {
-        // The mode change itself happens when the window is shown.
-        if (!haveFullscreenMode_ || SDL_SetWindowDisplayMode(window, &fullscreenMode_) != 0) {
-            SDL_DestroyWindow(window);
+        // The window that switched the display in changeDisplayMode.
+        window = switchedWindow_;
+        switchedWindow_ = nullptr;
+        if (!window) {
+            std::fprintf(stderr, "kwshooter: a fullscreen window without a display-mode change\n");
             return nullptr;
         }
+        SDL_SetWindowTitle(window, title.c_str());
         fullscreenWindow_ = window;
+    } else {
+        requestGameGLFormat();
+        window = SDL_CreateWindow(title.c_str(), x, y, width, height,
+                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!window) {
+            std::fprintf(stderr, "kwshooter: SDL_CreateWindow: %s\n", sdlError().c_str());
+            return nullptr;
+        }
     }
+    currentWindowId_ = SDL_GetWindowID(window);
     return window;
 }
 
 bool SdlWindowSystem::destroyWindow(WindowHandle window) {
     if (window == fullscreenWindow_) fullscreenWindow_ = nullptr;
+    if (SDL_GetWindowID(static_cast<SDL_Window*>(window)) == currentWindowId_) currentWindowId_ = 0;
     SDL_DestroyWindow(static_cast<SDL_Window*>(window));
     return true;
 }
@@ -138,6 +175,9 @@ bool SdlWindowSystem::pollEvent(WindowEvent& event) {
             event.kind = e.type == SDL_KEYDOWN ? WindowEvent::keyDown : WindowEvent::keyUp;
         break;
     case SDL_WINDOWEVENT:
+        // Still queued for a window that a display-mode toggle has destroyed:
+        // its size and state are not the new window's.
+        if (e.window.windowID != currentWindowId_) break;
         switch (e.window.event) {
         case SDL_WINDOWEVENT_MINIMIZED: event.kind = WindowEvent::minimised; break;
         case SDL_WINDOWEVENT_RESTORED:

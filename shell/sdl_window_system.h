@@ -36,9 +36,10 @@ public:
     void postQuit() override;
 
 private:
-    SDL_DisplayMode fullscreenMode_{};
-    bool haveFullscreenMode_ = false;
-    SDL_Window* fullscreenWindow_ = nullptr;
+    SDL_Window* switchedWindow_ = nullptr;    // shown fullscreen by changeDisplayMode, not yet handed out
+    SDL_Window* fullscreenWindow_ = nullptr;  // the fullscreen window handed out
+    Uint32 currentWindowId_ = 0;              // the window whose events count
+
 };
 
 // Requests the game's GL format for the next window: double-buffered RGBA, at

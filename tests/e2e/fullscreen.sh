@@ -4,14 +4,6 @@
 # desktop's 1920x1080 and the cursor back; Escape in fullscreen restores the
 # desktop's mode too.
 . "$(dirname "$0")/lib.sh"
-screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}'; }
-wait_for_screen() {
-  for _ in $(seq 1 50); do
-    [ "$(screen_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 [ "$(screen_size)" = 1920x1080 ] || fail "the desktop is $(screen_size), not 1920x1080"
 start_game
 xdotool mousemove 700 400

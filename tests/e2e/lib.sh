@@ -94,3 +94,22 @@ refocus_game() {
   game_window=$(wait_for_window "Computer Graphics") || fail "no game window after Yes"
   focus "$game_window"
 }
+
+# The X server's screen size, as WIDTHxHEIGHT.
+screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}'; }
+
+# wait_for_screen SIZE: waits up to 5 s for the screen to be that size.
+wait_for_screen() {
+  for _ in $(seq 1 50); do
+    [ "$(screen_size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Gives Xvfb's one output a mode of the game window's size, so that F1 can
+# really switch the display (Xvfb keeps it only because it runs with -noreset).
+add_window_size_mode() {
+  xrandr --newmode 1536x864 0 1536 1536 1536 1536 864 864 864 864 >/dev/null 2>&1 || true
+  xrandr --addmode screen 1536x864 || fail "cannot add a 1536x864 mode to the X server"
+}
