@@ -1,47 +1,8 @@
 // The game's platform questions, answered by SDL: the keyboard as it is now and
 // the high-resolution counter.
-#include <SDL.h>
-
-#include "world/keys.h"
+#include "sdl_input.h"
 #include "world/platform.h"
 
-namespace {
-
-bool scancodeHeld(const Uint8* state, SDL_Scancode code) { return code != SDL_SCANCODE_UNKNOWN && state[code]; }
-
-}  // namespace
-
-bool keyHeld(int virtualKey) {
-    const Uint8* state = SDL_GetKeyboardState(nullptr);
-    switch (virtualKey) {
-    case vkControl:
-        return state[SDL_SCANCODE_LCTRL] || state[SDL_SCANCODE_RCTRL];
-    case vkSpace:
-        return state[SDL_SCANCODE_SPACE];
-    case vkLeft:
-        return state[SDL_SCANCODE_LEFT];
-    case vkUp:
-        return state[SDL_SCANCODE_UP];
-    case vkRight:
-        return state[SDL_SCANCODE_RIGHT];
-    case vkDown:
-        return state[SDL_SCANCODE_DOWN];
-    case vkW:  // the keys that type these letters, wherever the layout puts them
-        return scancodeHeld(state, SDL_GetScancodeFromKey(SDLK_w));
-    case vkA:
-        return scancodeHeld(state, SDL_GetScancodeFromKey(SDLK_a));
-    case vkS:
-        return scancodeHeld(state, SDL_GetScancodeFromKey(SDLK_s));
-    case vkD:
-        return scancodeHeld(state, SDL_GetScancodeFromKey(SDLK_d));
-    default:
-        return false;
-    }
-}
-
-bool queryCounterFrequency(std::int64_t& ticksPerSecond) {
-    ticksPerSecond = std::int64_t(SDL_GetPerformanceFrequency());
-    return ticksPerSecond > 0;
-}
-
-std::int64_t queryCounter() { return std::int64_t(SDL_GetPerformanceCounter()); }
+bool keyHeld(int virtualKey) { return sdlKeyHeld(virtualKey); }
+bool queryCounterFrequency(std::int64_t& ticksPerSecond) { return sdlCounterFrequency(ticksPerSecond); }
+std::int64_t queryCounter() { return sdlCounter(); }

@@ -37,6 +37,7 @@ TEST_F(CollisionTest, ContactThresholdsDifferForThePlayerAndACritter) {
     const Case cases[] = {
         {1.0f, false, true},                  // exactly half the height
         {float(playerThreshold), true, true},  // 1.02 times half the height
+        {1.015f, false, true},                 // just under 1.02 times: still not for the player
         {0.99f, false, false},                 // inner part: no byte at all
     };
     for (const Case& c : cases) {

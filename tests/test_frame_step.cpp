@@ -56,6 +56,22 @@ TEST_F(FrameStepTest, TheFirstDtRunsFromTheInitGameReadingAndLaterOnesFromTheLas
     EXPECT_EQ(frameTime, float((3100.0 - 1516.0) / 1000.0));
 }
 
+// The tick difference and the division are done in double and rounded once: a
+// 1 GHz counter and a frame of 2^24 + 1 ticks (any frame slower than about
+// 59.6 fps) would come out one float lower if the ticks were a float first.
+TEST_F(FrameStepTest, DtIsTheTickDifferenceOverTheFrequencyRoundedOnce) {
+    scripted.frequency = 1000000000;
+    scripted.counter = 5000000000;
+    initGame();
+    struct Case { std::int64_t ticks; };
+    for (const Case& c : {Case{16777217}, Case{20000001}}) {
+        scripted.counter += c.ticks;
+        stepFrame();
+        EXPECT_EQ(frameTime, float(double(c.ticks) / 1e9)) << c.ticks << " ticks";
+        EXPECT_NE(frameTime, float(c.ticks) / 1e9f) << c.ticks << " ticks: the float way would be the same";
+    }
+}
+
 TEST_F(FrameStepTest, WithoutACounterEveryFrameHasDtZero) {
     scripted.hasCounter = false;
     scripted.counter = 12345;
@@ -132,6 +148,17 @@ TEST_F(FrameStepTest, TheLeftScreenEdgeIsAWallFromTheNextFrame) {
     placePlayer(-6.2f, 0.5f);
     playFrame(0);
     EXPECT_FALSE(player.touchLeft);
+    // With the view scrolled: 7.1f - 6.2 in double is 0.89999990, in float
+    // 0.90000010. A player at 0.9f is right of the edge, so no wall.
+    resetWorld();
+    for (bool& d : spawnRuleDone) d = true;
+    scrollX = -7.1f;
+    placePlayer(0.9f, 0.5f);
+    playFrame(0);
+    EXPECT_FALSE(player.touchLeft);
+    placePlayer(std::nextafter(float(-double(scrollX) - 6.2), -1.0f), 0.5f);
+    playFrame(0);
+    EXPECT_TRUE(player.touchLeft);
 }
 
 TEST_F(FrameStepTest, TheViewScrollsByThePlayersStepOncePastTheThreshold) {

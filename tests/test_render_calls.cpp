@@ -64,6 +64,23 @@ TEST_F(RenderCalls, TheFixedRenderStateIsSetInItsOrder) {
     EXPECT_EQ(glCalls, expected);
 }
 
+// initGame in a new context: its first act sets the fixed render state, and
+// nothing else is drawn or changed.
+TEST_F(RenderCalls, InitGameSetsTheRenderStateOfTheNewContext) {
+    GLScene gl;
+    scene = &gl;
+    initGame();
+    const std::vector<GLCall> expected = {
+        call("glShadeModel", {GL_SMOOTH}),
+        call("glClearColor", {0.0, 0.0, 0.0, 0.5}),
+        call("glClearDepth", {1.0}),
+        call("glEnable", {GL_DEPTH_TEST}),
+        call("glDepthFunc", {GL_LEQUAL}),
+        call("glHint", {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST}),
+    };
+    EXPECT_EQ(glCalls, expected);
+}
+
 TEST_F(RenderCalls, TheProjectionGuardsTheHeightOnly) {
     struct Case { int width, height; double viewportHeight, aspect; };
     const Case cases[] = {
@@ -162,6 +179,33 @@ TEST_F(RenderCalls, ThePlayersMarkerFollowsTheAimTable) {
         drawCharacter(p);
         std::vector<GLCall> expected = colour(0.5f, 1, 1) + quad(-5.1f, -4.4f, -0.6999302f, 6.979704e-05f);
         if (!c.marker.empty()) expected = expected + (colour(0.5f, 0.5f, 0.5f) + c.marker);
+        EXPECT_EQ(glCalls, expected) << "aimCode " << c.aimCode;
+    }
+}
+
+// The anchors take the width along x and the height along y: a player that is
+// not square shows it.
+TEST_F(RenderCalls, TheMarkerAnchorsUseTheWidthAlongXAndTheHeightAlongY) {
+    const float x = 2.5f, y = -1.25f, w = 0.9f, h = 0.3f;
+    struct Case { int aimCode; std::vector<GLCall> marker; };
+    const Case cases[] = {
+        {2000, offsetQuad(-0.3f, -0.02f, 0.3f, 0.02f, x + w * 0.5f, y)},
+        {10, offsetQuad(-0.3f, -0.02f, 0.3f, 0.02f, x - w * 0.5f, y)},
+        {1, offsetQuad(-0.02f, -0.3f, 0.02f, 0.3f, x, y + h * 0.25f)},
+        {2, offsetQuad(-0.02f, -0.3f, 0.02f, 0.3f, x, y - h * 0.25f)},
+    };
+    for (const Case& c : cases) {
+        clearGLCalls();
+        KWcharacter p;
+        p.width = w;
+        p.height = h;
+        p.centre = {x, y};
+        p.box = boxAround(p.centre, w, h);
+        p.aimCode = c.aimCode;
+        drawCharacter(p);
+        const std::vector<GLCall> expected = colour(0.5f, 1, 1) + quad(p.box.left, p.box.right, p.box.bottom,
+                                                                      p.box.top) +
+                                             (colour(0.5f, 0.5f, 0.5f) + c.marker);
         EXPECT_EQ(glCalls, expected) << "aimCode " << c.aimCode;
     }
 }

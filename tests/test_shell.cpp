@@ -5,6 +5,7 @@
 
 #include "fake_gl.h"
 #include "fake_window_system.h"
+#include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
 #include "tools/scripted_platform.h"
@@ -127,6 +128,35 @@ TEST_F(Shell, EachSetUpFailureReleasesFirstThenShowsItsOwnMessage) {
             expectAllReleased();
         }
     }
+}
+
+// A new context is given the configured projection first, then initGame sets
+// its render state: the real drawing code's calls, in that order.
+TEST_F(Shell, OpeningSetsTheProjectionBeforeInitGameSetsTheRenderState) {
+    GLScene gl;
+    scene = &gl;
+    ASSERT_TRUE(openGameWindow(false));
+    const std::vector<std::string> names = [] {
+        std::vector<std::string> n;
+        for (const GLCall& c : glCalls) n.push_back(c.name);
+        return n;
+    }();
+    const std::vector<std::string> expected = {"glViewport",   "glMatrixMode",  "glLoadIdentity", "gluPerspective",
+                                               "glMatrixMode", "glLoadIdentity", "glShadeModel",  "glClearColor",
+                                               "glClearDepth", "glEnable",       "glDepthFunc",   "glHint"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(glCalls.front(), (GLCall{"glViewport", {0, 0, 1536, 864}}));
+    closeGameWindow();
+}
+
+// Closing a fullscreen window leaves fullscreen before anything is released.
+TEST_F(Shell, ClosingLeavesFullscreenFirstThenReleasesInOrder) {
+    ASSERT_TRUE(openGameWindow(true));
+    log.clear();
+    closeGameWindow();
+    EXPECT_EQ(log, (std::vector<std::string>{"restoreDisplayMode", "showCursor", "releaseCurrent", "deleteContext",
+                                             "releaseDeviceContext", "destroyWindow", "unregisterClass"}));
+    expectAllReleased();
 }
 
 TEST_F(Shell, AFailedClassRegistrationReleasesNothing) {
@@ -262,6 +292,11 @@ TEST_F(Shell, MinimisedPassesSwapWithoutAFrameStep) {
     };
     EXPECT_EQ(between("frame"), 0);
     EXPECT_EQ(between("swap"), 3);
+    // Restored: the frames run again, one before each swap, until Escape.
+    const std::vector<std::string> after(log.begin() + restored + 1, log.end());
+    ASSERT_GE(std::count(after.begin(), after.end(), "frame"), 2);
+    EXPECT_EQ(after[0], "frame");
+    EXPECT_EQ(after[1], "swap");
 }
 
 TEST_F(Shell, F1AndEscapeInOnePassReopenThenCloseAndEnd) {

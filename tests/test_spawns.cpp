@@ -1,3 +1,4 @@
+#include <cmath>
 #include <string>
 
 #include "world/rules.h"
@@ -72,4 +73,26 @@ TEST_F(SpawnTest, ARangeCrossedWithinOneFrameFiresOnlyWhenThePlayerComesBack) {
     spawnCritters(player, critters);
     EXPECT_EQ(doneFlags(), "11110000");
     EXPECT_EQ(critters.back().position().x, 10.0f);
+}
+
+// Each rule's upper bound is exclusive on its own, also before the rule has
+// fired: a player that arrives exactly on the bound fires nothing, one just
+// below it fires the rule.
+TEST_F(SpawnTest, AnUpperBoundIsExclusiveBeforeItsRuleHasFired) {
+    struct Case { int rule; float below; float critterX; };
+    const Case cases[] = {{1, 10, 10}, {2, 19, 19}, {3, 17, 17}, {4, 33, 33}, {5, 37, 37}, {6, 43, 43}, {7, 27, 27}};
+    for (const Case& c : cases) {
+        for (bool onTheBound : {true, false}) {
+            SCOPED_TRACE("rule " + std::to_string(c.rule) + (onTheBound ? " on its bound" : " below it"));
+            critters.clear();
+            for (int r = 0; r < 8; ++r) spawnRuleDone[r] = r != c.rule;
+            player.centre.x = onTheBound ? c.below : std::nextafter(c.below, 0.0f);
+            spawnCritters(player, critters);
+            EXPECT_EQ(spawnRuleDone[c.rule], !onTheBound);
+            ASSERT_EQ(critters.size(), onTheBound ? 0u : 1u);
+            if (!onTheBound) {
+                EXPECT_EQ(critters[0].position().x, c.critterX);
+            }
+        }
+    }
 }

@@ -1,0 +1,202 @@
+// The SDL layer itself, on a real SDL under a private Xvfb: how SDL's events
+// become the window procedure's, which key states count as the game's keys, and
+// the counter.
+#include <GL/gl.h>
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "shell/game_window.h"
+#include "shell/main_loop.h"
+#include "shell/sdl_input.h"
+#include "shell/sdl_window_system.h"
+#include "world/keys.h"
+
+namespace {
+
+class SdlLayer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        initialised = SDL_Init(SDL_INIT_VIDEO) == 0;
+    }
+    static void TearDownTestSuite() { SDL_Quit(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(initialised) << sdlError();
+        windowSystem = &sdl;
+        window = sdl.createWindow("Computer Graphics", 0, 0, 320, 240, WindowStyle::windowed);
+        ASSERT_NE(window, nullptr) << sdlError();
+        id = SDL_GetWindowID(static_cast<SDL_Window*>(window));
+        SDL_PumpEvents();
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    }
+    void TearDown() override {
+        if (window) sdl.destroyWindow(window);
+        windowSystem = nullptr;
+    }
+
+    // What pollEvent makes of one SDL event pushed onto an empty queue.
+    WindowEvent translate(SDL_Event e) {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        EXPECT_EQ(SDL_PushEvent(&e), 1) << sdlError();
+        WindowEvent out;
+        EXPECT_TRUE(sdl.pollEvent(out));
+        return out;
+    }
+    static SDL_Event keyEvent(Uint32 type, SDL_Keycode key, Uint16 mod) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = key;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+        e.key.keysym.mod = mod;
+        return e;
+    }
+    static SDL_Event windowEvent(Uint32 windowId, SDL_WindowEventID what, int data1 = 0, int data2 = 0) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.windowID = windowId;
+        e.window.event = Uint8(what);
+        e.window.data1 = data1;
+        e.window.data2 = data2;
+        return e;
+    }
+
+    static bool initialised;
+    SdlWindowSystem sdl;
+    WindowHandle window = nullptr;
+    Uint32 id = 0;
+};
+
+bool SdlLayer::initialised = false;
+
+}  // namespace
+
+// The game's keys by what they type, both Ctrl keys as one; Ctrl or Shift held
+// changes nothing, while Alt combinations and F10 belong to the desktop.
+TEST_F(SdlLayer, KeyEventsBecomeTheGamesKeysOrSystemKeys) {
+    struct Case { SDL_Keycode key; Uint16 mod; WindowEvent::Kind kind; int code; const char* what; };
+    const Case cases[] = {
+        {SDLK_ESCAPE, KMOD_NONE, WindowEvent::keyDown, vkEscape, "Escape"},
+        {SDLK_F1, KMOD_NONE, WindowEvent::keyDown, vkF1, "F1"},
+        {SDLK_ESCAPE, KMOD_LCTRL, WindowEvent::keyDown, vkEscape, "Escape while firing"},
+        {SDLK_F1, KMOD_RCTRL | KMOD_LSHIFT, WindowEvent::keyDown, vkF1, "F1 with Ctrl and Shift"},
+        {SDLK_ESCAPE, KMOD_LALT, WindowEvent::systemKey, vkEscape, "Alt+Escape"},
+        {SDLK_F1, KMOD_RALT, WindowEvent::systemKey, vkF1, "right Alt+F1"},
+        {SDLK_F10, KMOD_NONE, WindowEvent::systemKey, -1, "F10"},
+        {SDLK_UP, KMOD_NONE, WindowEvent::keyDown, vkUp, "Up"},
+        {SDLK_DOWN, KMOD_NONE, WindowEvent::keyDown, vkDown, "Down"},
+        {SDLK_LEFT, KMOD_NONE, WindowEvent::keyDown, vkLeft, "Left"},
+        {SDLK_RIGHT, KMOD_NONE, WindowEvent::keyDown, vkRight, "Right"},
+        {SDLK_w, KMOD_NONE, WindowEvent::keyDown, vkW, "W"},
+        {SDLK_a, KMOD_NONE, WindowEvent::keyDown, vkA, "A"},
+        {SDLK_s, KMOD_NONE, WindowEvent::keyDown, vkS, "S"},
+        {SDLK_d, KMOD_NONE, WindowEvent::keyDown, vkD, "D"},
+        {SDLK_LCTRL, KMOD_LCTRL, WindowEvent::keyDown, vkControl, "left Ctrl"},
+        {SDLK_RCTRL, KMOD_RCTRL, WindowEvent::keyDown, vkControl, "right Ctrl"},
+        {SDLK_SPACE, KMOD_NONE, WindowEvent::keyDown, vkSpace, "Space"},
+        {SDLK_q, KMOD_NONE, WindowEvent::keyDown, -1, "a key the game has no use for"},
+    };
+    for (const Case& c : cases) {
+        WindowEvent down = translate(keyEvent(SDL_KEYDOWN, c.key, c.mod));
+        EXPECT_EQ(down.kind, c.kind) << c.what;
+        EXPECT_EQ(down.key, c.code) << c.what;
+        WindowEvent up = translate(keyEvent(SDL_KEYUP, c.key, c.mod));
+        EXPECT_EQ(up.kind, c.kind == WindowEvent::keyDown ? WindowEvent::keyUp : c.kind) << c.what << " released";
+        EXPECT_EQ(up.key, c.code) << c.what << " released";
+    }
+}
+
+// The window's own events; the same events for another window (one that a
+// display-mode toggle has destroyed) count for nothing.
+TEST_F(SdlLayer, WindowEventsCountOnlyForTheCurrentWindow) {
+    struct Case { SDL_WindowEventID what; WindowEvent::Kind kind; };
+    const Case cases[] = {
+        {SDL_WINDOWEVENT_MINIMIZED, WindowEvent::minimised},   {SDL_WINDOWEVENT_RESTORED, WindowEvent::restored},
+        {SDL_WINDOWEVENT_MAXIMIZED, WindowEvent::restored},    {SDL_WINDOWEVENT_CLOSE, WindowEvent::closeRequest},
+        {SDL_WINDOWEVENT_SIZE_CHANGED, WindowEvent::resized}, {SDL_WINDOWEVENT_FOCUS_LOST, WindowEvent::other},
+    };
+    for (const Case& c : cases) {
+        const WindowEvent own = translate(windowEvent(id, c.what, 640, 480));
+        EXPECT_EQ(own.kind, c.kind) << int(c.what);
+        if (c.kind == WindowEvent::resized) {
+            EXPECT_EQ(own.width, 640);
+            EXPECT_EQ(own.height, 480);
+        }
+        EXPECT_EQ(translate(windowEvent(id + 1000, c.what, 640, 480)).kind, WindowEvent::other) << int(c.what);
+    }
+    // After the window is destroyed, its id is stale too.
+    sdl.destroyWindow(window);
+    window = nullptr;
+    EXPECT_EQ(translate(windowEvent(id, SDL_WINDOWEVENT_MINIMIZED)).kind, WindowEvent::other);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_EQ(translate(quit).kind, WindowEvent::quit);
+}
+
+// Through the window procedure: a new size reaches the projection, minimising
+// and restoring set the active flag, and a close request is one quit.
+TEST_F(SdlLayer, TheWindowProcedureActsOnTranslatedEvents) {
+    ContextHandle context = sdl.createContext(window);
+    ASSERT_NE(context, nullptr) << sdlError();
+    ASSERT_TRUE(sdl.makeCurrent(window, context));
+    handleWindowMessage(translate(windowEvent(id, SDL_WINDOWEVENT_SIZE_CHANGED, 300, 200)));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 300);
+    EXPECT_EQ(viewport[3], 200);
+
+    windowActive = true;
+    handleWindowMessage(translate(windowEvent(id, SDL_WINDOWEVENT_MINIMIZED)));
+    EXPECT_FALSE(windowActive);
+    handleWindowMessage(translate(windowEvent(id, SDL_WINDOWEVENT_RESTORED)));
+    EXPECT_TRUE(windowActive);
+
+    // The quit comes in the loop's next round of events (SDL ends a round of
+    // polling at the events that were pending when it began).
+    handleWindowMessage(translate(windowEvent(id, SDL_WINDOWEVENT_CLOSE)));
+    WindowEvent e;
+    ASSERT_TRUE(sdl.pollEvent(e) || sdl.pollEvent(e));
+    EXPECT_EQ(e.kind, WindowEvent::quit);
+    EXPECT_FALSE(sdl.pollEvent(e) || sdl.pollEvent(e)) << "more than one event after one close request";
+    sdl.makeCurrent(nullptr, nullptr);
+    sdl.deleteContext(context);
+}
+
+// The world's keys from a keyboard state: either Ctrl fires, and W A S D are
+// the keys that type those letters.
+TEST_F(SdlLayer, EitherCtrlAndTheLetterKeysCountAsHeld) {
+    struct Case { SDL_Scancode held; int virtualKey; };
+    const Case cases[] = {
+        {SDL_SCANCODE_LCTRL, vkControl}, {SDL_SCANCODE_RCTRL, vkControl}, {SDL_SCANCODE_SPACE, vkSpace},
+        {SDL_SCANCODE_LEFT, vkLeft},     {SDL_SCANCODE_RIGHT, vkRight},   {SDL_SCANCODE_UP, vkUp},
+        {SDL_SCANCODE_DOWN, vkDown},     {SDL_SCANCODE_W, vkW},           {SDL_SCANCODE_A, vkA},
+        {SDL_SCANCODE_S, vkS},           {SDL_SCANCODE_D, vkD},
+    };
+    const int gameKeys[] = {vkControl, vkSpace, vkLeft, vkRight, vkUp, vkDown, vkW, vkA, vkS, vkD};
+    for (const Case& c : cases) {
+        Uint8 state[SDL_NUM_SCANCODES] = {};
+        state[c.held] = 1;
+        for (int k : gameKeys)
+            EXPECT_EQ(sdlKeyHeld(state, k), k == c.virtualKey) << SDL_GetScancodeName(c.held) << " held, key " << k;
+    }
+    Uint8 none[SDL_NUM_SCANCODES] = {};
+    none[SDL_SCANCODE_LALT] = none[SDL_SCANCODE_Q] = 1;
+    for (int k : gameKeys) EXPECT_FALSE(sdlKeyHeld(none, k)) << k;
+}
+
+// The real counter: a fixed positive frequency, and readings that advance with
+// real time.
+TEST_F(SdlLayer, TheCounterTicksAtItsFrequency) {
+    std::int64_t frequency = 0;
+    ASSERT_TRUE(sdlCounterFrequency(frequency));
+    EXPECT_GT(frequency, 1000);
+    const std::int64_t before = sdlCounter();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const std::int64_t after = sdlCounter();
+    EXPECT_GE(after - before, frequency / 50);       // at least the 20 ms slept
+    EXPECT_LT(after - before, frequency * 2);        // and not seconds
+}
