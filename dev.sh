@@ -6,22 +6,32 @@
 #   ./dev.sh compare   kwsim from every compiler, optimisation level and ARM64: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
 #   ./dev.sh soak      an hour at 60 frames/s and 10 minutes at 2,000, seeded random keys
+#   ./dev.sh package   the Debian package of the game (build-package/kwshooter_1.0.0_amd64.deb)
+#   ./dev.sh install-package   that package, installed with apt (sudo when not root)
 set -euo pipefail
 cd "$(dirname "$0")"
 
-# Debian/Ubuntu packages the project needs to build, test and run.
+# Debian/Ubuntu packages that build and run the game.
+player_packages=(
+  cmake ninja-build g++ pkg-config libsdl2-dev libgl-dev libglu1-mesa-dev freeglut3-dev libgl1-mesa-dri
+)
+# And what the tests, tools and benchmarks need besides.
 packages=(
-  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libgl-dev libglu1-mesa-dev freeglut3-dev libpng-dev libgl1-mesa-dri
+  "${player_packages[@]}"
+  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev
   xvfb xauth xdotool x11-utils x11-xserver-utils imagemagick
   xserver-xorg-core xserver-xorg-video-dummy openbox wmctrl
   g++-aarch64-linux-gnu qemu-user bc
+  dpkg-dev lintian desktop-file-utils appstream man-db
 )
 
+# install_missing [PACKAGE ...]: apt-get installs those of the packages (all of
+# the project's by default) that are not installed yet.
 install_missing() {
   local missing=() p
-  for p in "${packages[@]}"; do
+  [ $# -gt 0 ] || set -- "${packages[@]}"
+  for p in "$@"; do
     dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null | grep -qx installed || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
@@ -88,11 +98,44 @@ soak() {
   [ "$status" = 0 ] || { cat build/soak_*.log; return 1; }
 }
 
+# The game alone, for players: no tests, tools or benchmarks.
+build_game() {
+  cmake -S . -B build-play -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF \
+    -DKW_BUILD_TOOLS=OFF >/dev/null
+  cmake --build build-play -j "$jobs" --target kwshooter
+}
+
+# The Debian package of the game alone, installed as Debian installs games and
+# built with Debian's hardening flags.
+package() {
+  CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+  LDFLAGS="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now" \
+  cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=None -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF \
+    -DKW_BUILD_TOOLS=OFF -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_BINDIR=games >/dev/null
+  cmake --build build-package -j "$jobs"
+  (cd build-package && cpack >/dev/null 2>&1)
+  echo "build-package/kwshooter_1.0.0_amd64.deb"
+}
+
+# lintian on the package: any error or warning fails.
+package_checks() {
+  local deb
+  deb=$(package | tail -n 1)
+  local report status=0
+  report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+  report=$(grep -v 'running with root privileges' <<<"$report" || true)
+  if [ "$status" != 0 ]; then
+    echo "$report"
+    return 1
+  fi
+  echo "lintian: ${report:-no errors, warnings or notes} ($deb)"
+}
+
 case "${1:-}" in
   play)
-    install_missing
-    build
-    exec build/shell/kwshooter
+    install_missing "${player_packages[@]}"
+    build_game
+    exec build-play/shell/kwshooter
     ;;
   test)
     install_missing
@@ -104,6 +147,8 @@ case "${1:-}" in
     tools/compare-builds.sh
     fuzz 60
     soak
+    echo "== The Debian package, checked by lintian"
+    package_checks
     total=$(cat build/ctest-summary.log build-asan/ctest-summary.log |
       awk '/tests passed, 0 tests failed out of/ {n += $NF} END {print n}')
     echo "ctest: $total passed, 0 failed"
@@ -121,13 +166,24 @@ case "${1:-}" in
     build
     soak
     ;;
+  package)
+    install_missing "${player_packages[@]}" dpkg-dev
+    package
+    ;;
+  install-package)
+    install_missing "${player_packages[@]}" dpkg-dev
+    deb=$(package | tail -n 1)
+    sudo=()
+    [ "$(id -u)" -eq 0 ] || sudo=(sudo)
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "./$deb"
+    ;;
   bench)
     install_missing
     build
     bench/run-benchmarks.sh build
     ;;
   *)
-    sed -n '2,8p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac
