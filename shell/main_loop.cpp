@@ -8,6 +8,7 @@
 unsigned char keyDown[256] = {};
 unsigned char keyPressed[256] = {};
 bool windowActive = true;
+bool (*frameStep)() = stepFrame;
 
 void handleWindowMessage(const WindowEvent& event) {
     switch (event.kind) {
@@ -50,7 +51,7 @@ int runGame() {
             handleWindowMessage(event);
             continue;  // every pending event before the next frame
         }
-        if (windowActive && !stepFrame()) done = true;
+        if (windowActive && !frameStep()) done = true;
         if (keyDown[vkEscape] || keyPressed[vkEscape]) done = true;
         if (!done) windowSystem->swapBuffers(deviceContext);  // also while minimised
 

@@ -14,6 +14,11 @@ extern bool windowActive;
 // turns a close request into a quit.
 void handleWindowMessage(const WindowEvent& event);
 
+// The frame that the loop runs on every pass while the window is active:
+// stepFrame, unless a host wraps it (the replay tool that records or plays a
+// session). A false result ends the loop, as a failed frame step would.
+extern bool (*frameStep)();
+
 // The entry function's body: opens the window, runs the loop until Escape, a
 // close request or a failed re-opening, and returns the exit code.
 int runGame();

@@ -86,3 +86,55 @@ TEST(ReplayScript, TheCounterMayReachExactlyItsLargestValue) {
     EXPECT_TRUE(parse("frame 9223372036854775806\nframe 1\n").ok);
     EXPECT_TRUE(parse("repeat 1000000000000 0\n").ok);
 }
+
+// What the recorder, kwrandom and kwsolve write is what the reader reads: every
+// key alone and together, one frame and runs, no ticks and the most the counter
+// can take.
+TEST(ReplayScript, WrittenLinesReadBackAsTheSameSteps) {
+    std::vector<ReplayStep> steps;
+    for (unsigned k = 0; k < 10; ++k) steps.push_back({1, 16667, 1u << k});
+    steps.push_back({1, 0, 0});
+    steps.push_back({7, 1, 0x3FFu});
+    steps.push_back({60, 16666, (1u << 3) | (1u << 8)});
+    steps.push_back({1, 9223372036854775807 - 16667 * 10 - 16666 * 60 - 7, 0x155u});
+    std::string script = replayFrequencyLine(1000000000);
+    for (const ReplayStep& s : steps) script += replayStepLine(s);
+    const Parsed p = parse(script);
+    ASSERT_TRUE(p.ok) << p.reason << " at line " << p.line;
+    EXPECT_EQ(p.replay.frequency, 1000000000);
+    ASSERT_EQ(p.replay.steps.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_EQ(p.replay.steps[i].frames, steps[i].frames) << i;
+        EXPECT_EQ(p.replay.steps[i].ticks, steps[i].ticks) << i;
+        EXPECT_EQ(p.replay.steps[i].keyMask, steps[i].keyMask) << i;
+    }
+    EXPECT_EQ(replayStepLine({1, 5, (1u << 3) | (1u << 9)}), "frame 5 right space\n");
+    EXPECT_EQ(replayStepLine({3, 5, 0}), "repeat 3 5\n");
+}
+
+// A recording cut off in the middle of its last line: that line is left out and
+// the rest plays. A last line without its newline that reads is kept, and a bad
+// line anywhere else is still an error.
+TEST(ReplayScript, AnUnfinishedLastLineIsLeftOut) {
+    struct Case { const char* script; bool ok; std::size_t steps; bool unfinished; };
+    const Case cases[] = {
+        {"frequency 60\nframe 1 right\nframe 2 ri", true, 1, true},
+        {"frequency 60\nframe 1 right\nfra", true, 1, true},
+        {"frequency 60\nframe 1 right\nframe 3", true, 2, false},
+        {"frequency 60\nframe 1 right\nframe 2 ri\n", false, 0, false},
+        {"frequency 60\nbogus\nframe 1", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.script);
+        Replay replay;
+        int line = 0;
+        std::string reason;
+        bool unfinished = false;
+        EXPECT_EQ(parseReplay(in, replay, line, reason, unfinished), c.ok) << c.script;
+        EXPECT_EQ(unfinished, c.unfinished) << c.script;
+        if (c.ok) {
+            EXPECT_EQ(replay.steps.size(), c.steps) << c.script;
+            EXPECT_EQ(replay.frequency, 60);
+        }
+    }
+}

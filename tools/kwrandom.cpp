@@ -39,16 +39,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     const long long ticksPerFrame = 1000;  // frequency: fps * 1000 ticks a second
-    std::printf("# kwrandom %s %s %s\nfrequency %lld\n", argv[1], argv[2], argv[3], fps * ticksPerFrame);
+    std::printf("# kwrandom %s %s %s\n", argv[1], argv[2], argv[3]);
+    std::fputs(replayFrequencyLine(fps * ticksPerFrame).c_str(), stdout);
     while (frames > 0) {
         const long long run = std::min<long long>(frames, 1 + (long long)random.below(60));
         const unsigned keys = unsigned(random.below(1u << 10));
         // Runs of equal frames, with the frame time drawn once per run.
         const long long ticks = ticksPerFrame / 2 + (long long)random.below(ticksPerFrame + 1);
-        std::printf("repeat %lld %lld", run, ticks);
-        for (unsigned k = 0; k < 10; ++k)
-            if (keys & (1u << k)) std::printf(" %s", replayKeys[k].name);
-        std::printf("\n");
+        // A run of one frame is written as a frame line.
+        std::fputs(replayStepLine({run, ticks, keys}).c_str(), stdout);
         frames -= run;
     }
     return 0;

@@ -2,8 +2,6 @@
 // clock. Prints the world after every frame as JSON Lines.
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iostream>
 #include <string>
 
 #include "png_frame.h"
@@ -59,26 +57,7 @@ int main(int argc, char** argv) {
     }
 
     Replay replay;
-    int errorLine = 0;
-    std::string reason;
-    bool parsed;
-    if (!path || std::strcmp(path, "-") == 0) {
-        parsed = parseReplay(std::cin, replay, errorLine, reason);
-    } else {
-        std::ifstream file(path);
-        if (!file) {
-            std::fprintf(stderr, "kwsim: cannot read '%s': %s\n", path, std::strerror(errno));
-            return 2;
-        }
-        parsed = parseReplay(file, replay, errorLine, reason);
-    }
-    if (!parsed) {
-        if (errorLine == 0)
-            std::fprintf(stderr, "kwsim: cannot read the script: %s\n", reason.c_str());
-        else
-            std::fprintf(stderr, "kwsim: line %d: %s\n", errorLine, reason.c_str());
-        return 2;
-    }
+    if (!loadReplay(path, "kwsim", replay)) return 2;
 
     PngFrame png;
     if (pngPath) {

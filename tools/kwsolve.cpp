@@ -67,14 +67,10 @@ int main(int argc, char** argv) {
                 if (player.position().x > 40) {
                     std::printf("# Completes the level alive: %d frames per second, found by kwsolve %d %d %zu %u\n",
                                 framesPerSecond, framesPerSecond, segmentFrames, beamWidth, seed);
-                    std::printf("frequency %d\n", framesPerSecond);
-                    for (unsigned mask : n.segments) {
-                        std::printf("repeat %d 1", segmentFrames);
-                        for (unsigned k = 0; k < 10; ++k)
-                            if (mask & (1u << k)) std::printf(" %s", replayKeys[k].name);
-                        std::printf("\n");
-                    }
-                    std::printf("repeat 30 1\n");
+                    std::fputs(replayFrequencyLine(framesPerSecond).c_str(), stdout);
+                    for (unsigned mask : n.segments)
+                        std::fputs(replayStepLine({segmentFrames, 1, mask}).c_str(), stdout);
+                    std::fputs(replayStepLine({30, 1, 0}).c_str(), stdout);
                     return 0;
                 }
                 next.push_back(std::move(n));

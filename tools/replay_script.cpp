@@ -1,6 +1,11 @@
 #include "replay_script.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iostream>
 #include <limits>
 #include <sstream>
 
@@ -73,17 +78,13 @@ struct Reader {
     }
 };
 
-}  // namespace
-
-bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason) {
-    replay = Replay{};
+// One instruction line after another, each checked before it changes the script.
+struct ScriptBuilder {
+    Replay& replay;
     bool frequencySeen = false;
     std::int64_t counterTotal = 0;  // the counter's last reading must fit in 64 bits
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
-        errorLine = lineNo;
-        const std::vector<std::string> tokens = tokensOf(line);
-        if (tokens.empty()) continue;
+
+    bool add(const std::vector<std::string>& tokens, std::string& reason) {
         Reader r{tokens, reason};
         auto fail = [&](std::string why) {
             reason = std::move(why);
@@ -93,8 +94,10 @@ bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& 
         if (op == "frequency") {
             if (frequencySeen) return fail("frequency given twice");
             if (!replay.steps.empty()) return fail("frequency after the first frame");
-            if (!r.number(1, "frequency", 1, replay.frequency)) return false;
+            std::int64_t frequency = 0;
+            if (!r.number(1, "frequency", 1, frequency)) return false;
             if (tokens.size() > 2) return fail("unexpected '" + tokens[2] + "' after frequency");
+            replay.frequency = frequency;
             frequencySeen = true;
         } else if (op == "frame" || op == "repeat") {
             ReplayStep step;
@@ -110,6 +113,37 @@ bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& 
         } else {
             return fail("unknown instruction '" + op + "'");
         }
+        return true;
+    }
+};
+
+}  // namespace
+
+bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason) {
+    bool unfinished = false;
+    return parseReplay(in, replay, errorLine, reason, unfinished);
+}
+
+bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason, bool& unfinished) {
+    replay = Replay{};
+    unfinished = false;
+    ScriptBuilder script{replay};
+    std::string line;
+    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+        errorLine = lineNo;
+        const std::vector<std::string> tokens = tokensOf(line);
+        if (tokens.empty()) continue;
+        if (!script.add(tokens, reason)) {
+            // Only the very last line can lack its newline (getline then stops
+            // at the end of the input). One that does not read either is what
+            // a recording cut off in the middle of a line leaves: left out.
+            if (in.eof() && !in.bad()) {
+                unfinished = true;
+                reason.clear();
+                return true;
+            }
+            return false;
+        }
     }
     if (in.bad()) {
         errorLine = 0;
@@ -117,4 +151,44 @@ bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& 
         return false;
     }
     return true;
+}
+
+bool loadReplay(const char* path, const char* tool, Replay& replay) {
+    int errorLine = 0;
+    std::string reason;
+    bool unfinished = false;
+    bool parsed;
+    if (!path || std::strcmp(path, "-") == 0) {
+        parsed = parseReplay(std::cin, replay, errorLine, reason, unfinished);
+    } else {
+        std::ifstream file(path);
+        if (!file) {
+            std::fprintf(stderr, "%s: cannot read '%s': %s\n", tool, path, std::strerror(errno));
+            return false;
+        }
+        parsed = parseReplay(file, replay, errorLine, reason, unfinished);
+    }
+    if (!parsed) {
+        if (errorLine == 0)
+            std::fprintf(stderr, "%s: cannot read the script: %s\n", tool, reason.c_str());
+        else
+            std::fprintf(stderr, "%s: line %d: %s\n", tool, errorLine, reason.c_str());
+        return false;
+    }
+    if (unfinished) std::fprintf(stderr, "%s: line %d: an unfinished last line, left out\n", tool, errorLine);
+    return true;
+}
+
+std::string replayFrequencyLine(std::int64_t frequency) { return "frequency " + std::to_string(frequency) + "\n"; }
+
+std::string replayStepLine(const ReplayStep& step) {
+    std::string line = step.frames == 1 ? "frame " : "repeat " + std::to_string(step.frames) + " ";
+    line += std::to_string(step.ticks);
+    for (unsigned k = 0; k < 10; ++k)
+        if (step.keyMask & (1u << k)) {
+            line += ' ';
+            line += replayKeys[k].name;
+        }
+    line += '\n';
+    return line;
 }

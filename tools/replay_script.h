@@ -25,5 +25,18 @@ struct ReplayKey {
 extern const ReplayKey replayKeys[10];
 
 // Reads and checks a whole script. On a malformed line, returns false with the
-// line number and the reason; nothing of the script is to be run then.
+// line number and the reason; nothing of the script is to be run then. A last
+// line without its newline that does not read (a recording cut off in the
+// middle of a line) is left out, and `unfinished` says so.
 bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason);
+bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason, bool& unfinished);
+
+// Reads and checks the script at `path` (standard input for null or "-"). On
+// failure prints "TOOL: line L: reason" (or why the file cannot be read) on
+// standard error and returns false.
+bool loadReplay(const char* path, const char* tool, Replay& replay);
+
+// The lines of a script, as the reader reads them back, each with its newline:
+// "frequency N", and "frame T KEY..." or "repeat N T KEY..." for a step.
+std::string replayFrequencyLine(std::int64_t frequency);
+std::string replayStepLine(const ReplayStep& step);

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // The platform answered from a script instead of a keyboard and a clock: the
-// replay tool, the tests, the benchmarks and the fuzzers set these fields.
+// replay tools, the tests, the benchmarks and the fuzzers set these fields.
 struct ScriptedPlatform {
     std::bitset<256> held;             // virtual-key codes held now
     std::int64_t counter = 0;          // what the counter reads now
@@ -14,3 +14,10 @@ struct ScriptedPlatform {
 };
 
 extern ScriptedPlatform scripted;
+
+// The world's platform questions answered from `scripted`. The library
+// kwscripted makes them the world's answers; a host with answers of its own
+// (kwplay) calls them when it plays a script.
+bool scriptedKeyHeld(int virtualKey);
+bool scriptedCounterFrequency(std::int64_t& ticksPerSecond);
+std::int64_t scriptedCounter();

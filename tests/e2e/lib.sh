@@ -18,10 +18,12 @@ start_wm() {
   sleep 0.5
 }
 
-# start_game: runs the game in the background; game_pid holds its process.
+# start_game [COMMAND ARG ...]: runs the game (or COMMAND, a program that opens
+# the game's window) in the background; game_pid holds its process.
 start_game() {
   rm -f "$WORK/game.status"
-  ( set +e; LD_PRELOAD=${KWSHOOTER_PRELOAD:-} "$KWSHOOTER" >"$WORK/game.out" 2>"$WORK/game.err"
+  [ $# -gt 0 ] || set -- "$KWSHOOTER"
+  ( set +e; LD_PRELOAD=${KWSHOOTER_PRELOAD:-} "$@" >"$WORK/game.out" 2>"$WORK/game.err"
     echo $? >"$WORK/game.status" ) &
   game_pid=$!
   game_window=$(wait_for_window "Computer Graphics") || fail "no window titled \"Computer Graphics\""

@@ -1,0 +1,42 @@
+#!/usr/bin/env bash
+# kwplay --record: a session driven by real key events in the real window (walk,
+# jump, aim, fire, a fullscreen toggle with its question answered, a minimise
+# and a restore), ended with Escape. kwsim replaying the recording must end in
+# exactly the state line that kwplay printed.
+. "$(dirname "$0")/lib.sh"
+start_wm
+start_game "$KWPLAY" --record "$WORK/session.replay"
+sleep 0.3
+hold Right; sleep 0.5; press space; sleep 0.4; release Right
+hold Up Control_L; sleep 0.4; release Up Control_L
+hold d w; sleep 0.3; release d w
+f1_and_answer Return
+refocus_game
+hold Left; sleep 0.3; release Left
+xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
+sleep 0.6
+wmctrl -i -a "$game_window" || fail "cannot restore"
+focus "$game_window"
+hold Right Control_R; sleep 0.4; release Right Control_R
+press Escape
+status=$(wait_for_exit 10) || fail "Escape did not end kwplay"
+[ "$status" = 0 ] || fail "exit code $status after Escape"
+
+recording="$WORK/session.replay"
+head -n 1 "$recording" | grep -qE '^frequency [0-9]+$' || fail "the recording does not start with its frequency"
+frames=$(grep -c '^frame ' "$recording")
+[ "$frames" -gt 100 ] || fail "only $frames frames recorded"
+for key in right space up ctrl d w left; do
+  grep -qE "^frame [0-9]+( [a-z]+)* $key( |$)" "$recording" || fail "no frame with $key held in the recording"
+done
+# The frames not run while minimised: their time is in the first frame after.
+frequency=$(head -n 1 "$recording" | awk '{print $2}')
+longest=$(awk '/^frame/ {if ($2 > m) m = $2} END {print m}' "$recording")
+[ "$longest" -gt $((frequency / 2)) ] || fail "no frame as long as the minimised time: the longest is $longest ticks"
+
+[ "$(wc -l <"$WORK/game.out")" = 1 ] || fail "kwplay printed $(wc -l <"$WORK/game.out") lines"
+"$KWSIM" --final "$recording" >"$WORK/kwsim.out" || fail "kwsim rejects the recording"
+cmp -s "$WORK/game.out" "$WORK/kwsim.out" || fail "kwsim ends the recording in another state:
+  kwplay: $(cut -c1-300 "$WORK/game.out")
+  kwsim:  $(cut -c1-300 "$WORK/kwsim.out")"
+grep -q "\"frame\":$frames," "$WORK/game.out" || fail "the state line is not that of frame $frames"

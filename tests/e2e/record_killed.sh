@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# A recording cut off by a kill keeps every frame that ran before it, as whole
+# lines, and kwsim replays all of them.
+. "$(dirname "$0")/lib.sh"
+start_wm
+start_game "$KWPLAY" --record "$WORK/killed.replay"
+hold Right; sleep 1.0
+kill -KILL "$game_pid" 2>/dev/null || true
+pkill -KILL -f "kwplay --record" 2>/dev/null || true
+release Right
+sleep 0.3
+recording="$WORK/killed.replay"
+[ "$(tail -c 1 "$recording" | od -An -c | tr -d ' ')" = '\n' ] || fail "the recording does not end with a whole line"
+frames=$(grep -c '^frame ' "$recording")
+[ "$frames" -gt 10 ] || fail "only $frames frames before the kill"
+"$KWSIM" --final "$recording" >"$WORK/kwsim.out" 2>"$WORK/kwsim.err" || fail "kwsim rejects the recording: $(cat "$WORK/kwsim.err")"
+grep -q "\"frame\":$frames," "$WORK/kwsim.out" || fail "kwsim did not replay all $frames frames"
+[ -s "$WORK/kwsim.err" ] && fail "kwsim complained: $(cat "$WORK/kwsim.err")"
+exit 0

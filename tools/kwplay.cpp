@@ -1,0 +1,216 @@
+// kwplay: the game in its window, recording every frame the world runs as a
+// replay script; or a replay script played in the game window at its recorded
+// pace. Both print the last frame's world state as `kwsim --final` does, so a
+// recording replayed by kwsim must end in the same line.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kwplay_platform.h"
+#include "frame_capture.h"
+#include "render/render.h"
+#include "replay_run.h"
+#include "replay_script.h"
+#include "scripted_platform.h"
+#include "shell/game_window.h"
+#include "shell/main_loop.h"
+#include "shell/sdl_game.h"
+#include "shell/sdl_input.h"
+#include "world/game.h"
+#include "world/world_state.h"
+#include "world_json.h"
+
+namespace {
+
+const char usage[] =
+    "usage: kwplay --record FILE\n"
+    "       kwplay [--exit] SCRIPT\n"
+    "With --record, plays the game exactly as kwshooter does and writes every frame\n"
+    "the world runs to FILE as a replay script for kwsim, flushed line by line.\n"
+    "Otherwise plays the replay script (standard input for -) in the game window at\n"
+    "its recorded pace; the keys do nothing but Escape (quit) and F1 (fullscreen).\n"
+    "After the last frame the picture stays until Escape or the window is closed;\n"
+    "with --exit the program ends right after it. Both print the last frame's world\n"
+    "state on standard output, as kwsim --final prints it.\n";
+
+GLScene gl;
+FrameCapture capture;  // draws into gl, and keeps each frame to draw again
+long long framesRun = 0;
+
+void printState() {
+    std::string line = worldStateJson(framesRun, frameTime, capture.drewLevelComplete(), capture.drewGameOver());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fflush(stdout);
+}
+
+// --- Recording ---
+
+std::FILE* recording = nullptr;
+bool recordingFailed = false;
+
+void writeLine(const std::string& line) {
+    if (std::fwrite(line.data(), 1, line.size(), recording) != line.size() || std::fflush(recording) != 0)
+        recordingFailed = true;
+}
+
+// The world's frame, then its line: the ticks the world measured (from the
+// previous frame's reading, or initGame's for the first) and the game keys held,
+// which stay as they are while the frame runs.
+bool recordFrame() {
+    const std::int64_t before = frameTimerStarted ? lastCounter : counterAtStart;
+    const bool ok = stepFrame();
+    unsigned keys = 0;
+    for (unsigned k = 0; k < 10; ++k)
+        if (sdlKeyHeld(replayKeys[k].virtualKey)) keys |= 1u << k;
+    writeLine(replayStepLine({1, lastCounter - before, keys}));
+    ++framesRun;
+    return ok;
+}
+
+int record(const char* path) {
+    recording = std::fopen(path, "wb");
+    if (!recording) {
+        std::fprintf(stderr, "kwplay: cannot write '%s': %s\n", path, std::strerror(errno));
+        return 2;
+    }
+    std::int64_t frequency = 0;
+    sdlCounterFrequency(frequency);
+    writeLine(replayFrequencyLine(frequency));
+    capture.target = &gl;
+    frameStep = recordFrame;
+    int exitCode = runGameOnSdl(capture);
+    if (framesRun > 0) printState();
+    if (std::fclose(recording) != 0) recordingFailed = true;
+    if (recordingFailed) {
+        std::fprintf(stderr, "kwplay: cannot write '%s': %s\n", path, std::strerror(errno));
+        exitCode = 1;
+    }
+    return exitCode;
+}
+
+// --- Playing ---
+
+const Replay* script = nullptr;
+std::size_t stepIndex = 0;        // the step of the next frame
+std::int64_t framesIntoStep = 0;  // and how many of that step have run
+long long totalFrames = 0;
+std::int64_t scriptTicks = 0;     // the script's counter after the frames run
+bool exitAtEnd = false;
+bool started = false;
+std::int64_t realStart = 0, realFrequency = 1;
+
+// The script's time of the frame after the next `ahead` ones, in seconds.
+double dueTime(long long ahead) {
+    std::size_t s = stepIndex;
+    std::int64_t into = framesIntoStep, ticks = scriptTicks;
+    for (long long n = 0; n <= ahead; ++n) {
+        while (s < script->steps.size() && into == script->steps[s].frames) ++s, into = 0;
+        if (s == script->steps.size()) return 1e300;
+        ticks += script->steps[s].ticks;
+        ++into;
+    }
+    return double(ticks) / double(script->frequency);
+}
+
+void runNextFrame(bool drawn) {
+    while (framesIntoStep == script->steps[stepIndex].frames) ++stepIndex, framesIntoStep = 0;
+    const ReplayStep& step = script->steps[stepIndex];
+    holdReplayKeys(step.keyMask);
+    scripted.counter += step.ticks;
+    scriptTicks += step.ticks;
+    ++framesIntoStep;
+    capture.target = drawn ? &gl : nullptr;
+    stepFrame();
+    ++framesRun;
+    if (framesRun == totalFrames) {
+        printState();
+        if (exitAtEnd) windowSystem->postQuit();
+    }
+}
+
+// Every frame whose time has come runs, and the last of them is drawn; when
+// none has, the last frame is drawn again (after a display-mode switch the new
+// window needs it too).
+bool playFrame() {
+    const std::int64_t now = sdlCounter();
+    if (!started) {
+        started = true;
+        realStart = now;
+        if (totalFrames == 0 && exitAtEnd) windowSystem->postQuit();
+    }
+    const double elapsed = double(now - realStart) / double(realFrequency);
+    bool drew = false;
+    while (framesRun < totalFrames && dueTime(0) <= elapsed) {
+        const bool last = !(framesRun + 1 < totalFrames && dueTime(1) <= elapsed);
+        runNextFrame(last);
+        drew = last;
+        if (drew) break;
+    }
+    if (!drew) {
+        if (capture.empty())
+            gl.clear();
+        else
+            capture.drawInto(gl);
+    }
+    return true;
+}
+
+int play(const Replay& replay, bool exitWhenDone) {
+    script = &replay;
+    exitAtEnd = exitWhenDone;
+    for (const ReplayStep& step : replay.steps) totalFrames += step.frames;
+    answersFromScript = true;
+    scripted.frequency = replay.frequency;
+    scripted.counter = 0;
+    sdlCounterFrequency(realFrequency);
+    frameStep = playFrame;
+    capture.target = &gl;
+    const int exitCode = runGameOnSdl(capture);
+    if (framesRun < totalFrames)
+        std::fprintf(stderr, "kwplay: stopped after frame %lld of %lld\n", framesRun, totalFrames);
+    return exitCode;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const char* recordPath = nullptr;
+    const char* scriptPath = nullptr;
+    bool exitWhenDone = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--record") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kwplay: --record needs a file name\n%s", usage);
+                return 2;
+            }
+            recordPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--exit") == 0) {
+            exitWhenDone = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage, stdout);
+            return 0;
+        } else if (argv[i][0] == '-' && argv[i][1] != '\0') {
+            std::fprintf(stderr, "kwplay: unknown option '%s'\n%s", argv[i], usage);
+            return 2;
+        } else if (scriptPath) {
+            std::fprintf(stderr, "kwplay: more than one script given\n%s", usage);
+            return 2;
+        } else {
+            scriptPath = argv[i];
+        }
+    }
+    if (recordPath && (scriptPath || exitWhenDone)) {
+        std::fprintf(stderr, "kwplay: --record takes no script and no --exit\n%s", usage);
+        return 2;
+    }
+    if (recordPath) return record(recordPath);
+    if (!scriptPath) {
+        std::fprintf(stderr, "kwplay: no script given\n%s", usage);
+        return 2;
+    }
+    Replay replay;
+    if (!loadReplay(scriptPath, "kwplay", replay)) return 2;
+    return play(replay, exitWhenDone);
+}
