@@ -6,6 +6,7 @@
 #   ./dev.sh compare   kwsim from every compiler, optimisation level and ARM64: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
 #   ./dev.sh soak      an hour at 60 frames/s and 10 minutes at 2,000, seeded random keys
+#   ./dev.sh windows   kwshooter.exe and kwsim.exe for Windows, the portable zip and the installer
 #   ./dev.sh package   the Debian package of the game (build-package/kwshooter_1.0.0_amd64.deb)
 #   ./dev.sh install-package   that package, installed with apt (sudo when not root)
 set -euo pipefail
@@ -25,6 +26,12 @@ packages=(
   g++-aarch64-linux-gnu qemu-user bc
   dpkg-dev lintian desktop-file-utils appstream man-db
 )
+
+# And what the Windows build and its tests under wine need.
+windows_packages=(
+  cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 nsis googletest
+)
+packages+=("${windows_packages[@]}")
 
 # install_missing [PACKAGE ...]: apt-get installs those of the packages (all of
 # the project's by default) that are not installed yet.
@@ -105,6 +112,26 @@ build_game() {
   cmake --build build-play -j "$jobs" --target kwshooter
 }
 
+# The Windows build: freeglut from Debian's source for mingw (kept between
+# builds), the game, kwsim and the tests, the zip and the installer, all in
+# build-windows/. The tests' end-to-end cases use the Linux build's png_probe.
+windows() {
+  tools/windows/freeglut.sh build-windows/third_party
+  cmake -S . -B build-windows/game -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=ON \
+    -DFreeGLUT_DIR="$PWD/build-windows/third_party/freeglut/lib/cmake/FreeGLUT" \
+    -DKW_LINUX_BUILD="$PWD/build" >/dev/null
+  cmake --build build-windows/game -j "$jobs"
+  (cd build-windows/game && cpack >/dev/null)
+  local exe=build-windows/game/shell/kwshooter.exe
+  x86_64-w64-mingw32-strip -o build-windows/kwshooter.exe "$exe"
+  x86_64-w64-mingw32-strip -o build-windows/kwsim.exe build-windows/game/tools/kwsim.exe
+  makensis -V2 -DEXE="$PWD/build-windows/kwshooter.exe" -DREADME="$PWD/packaging/windows/README.txt" \
+    -DOUTFILE="$PWD/build-windows/game/kwshooter-1.0.0-setup.exe" packaging/windows/kwshooter.nsi
+  cp build-windows/game/kwshooter-1.0.0-windows-x64.zip build-windows/game/kwshooter-1.0.0-setup.exe build-windows/
+  echo "build-windows/: kwshooter.exe kwsim.exe kwshooter-1.0.0-windows-x64.zip kwshooter-1.0.0-setup.exe"
+}
+
 # The Debian package of the game alone, installed as Debian installs games and
 # built with Debian's hardening flags.
 package() {
@@ -142,6 +169,9 @@ case "${1:-}" in
     build
     echo "== The test suite (GCC, optimised)"
     ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest-summary.log
+    echo "== The Windows build, its tests under wine and its packages"
+    windows
+    ctest --test-dir build-windows/game --output-on-failure -j "$jobs" | tee build-windows/ctest-summary.log
     sanitized_tests
     echo "== kwsim from every compiler, optimisation level and ARM64"
     tools/compare-builds.sh
@@ -149,7 +179,7 @@ case "${1:-}" in
     soak
     echo "== The Debian package, checked by lintian"
     package_checks
-    total=$(cat build/ctest-summary.log build-asan/ctest-summary.log |
+    total=$(cat build/ctest-summary.log build-windows/ctest-summary.log build-asan/ctest-summary.log |
       awk '/tests passed, 0 tests failed out of/ {n += $NF} END {print n}')
     echo "ctest: $total passed, 0 failed"
     ;;
@@ -165,6 +195,10 @@ case "${1:-}" in
     install_missing
     build
     soak
+    ;;
+  windows)
+    install_missing "${windows_packages[@]}"
+    windows
     ;;
   package)
     install_missing "${player_packages[@]}" dpkg-dev
@@ -183,7 +217,7 @@ case "${1:-}" in
     bench/run-benchmarks.sh build
     ;;
   *)
-    sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -45,6 +45,12 @@ echo "== Memory: peak resident size after 10 s (the idle player has died: both t
     "$(mib "$g")" "$(mib "$b")" "$(mib "$((g - b))")" "$(mib "$q")" "$(mib "$((g - q))")"
 ' _ "$build"
 
+if [ -x "$here/../build-windows/game/bench/win32_bench.exe" ]; then
+  echo
+  echo "== The Windows game under wine beside the Linux game (./dev.sh windows builds it)"
+  "$here/windows-vs-linux.sh" "$build" "$here/../build-windows/game"
+fi
+
 echo
 echo "== Frame-rate independence (kwsim replays)"
 "$build/bench/rate_independence"

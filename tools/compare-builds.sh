@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds kwsim with GCC and Clang at -O0, -O2 and -O3 -march=native, and with
-# GCC for ARM64 (run under qemu-aarch64), and checks that every golden replay and
+# Builds kwsim with GCC and Clang at -O0, -O2 and -O3 -march=native, with GCC
+# for ARM64 (run under qemu-aarch64) and with mingw-w64 for Windows (kwsim.exe,
+# run under wine), and checks that every golden replay and
 # the long ones give the same bytes from each: one line per build and replay,
 # "identical" or the first frame and field that differ. Exit 1 on a difference.
 #
@@ -22,6 +23,7 @@ builds=(
   "clang-O2       clang++                  -O2"
   "clang-O3-native clang++                 -O3;-march=native"
   "arm64-gcc-O2   aarch64-linux-gnu-g++    -O2                    cross"
+  "windows-gcc-O2 x86_64-w64-mingw32-g++-posix -O2                windows"
 )
 [ "${1:-}" = --show-contract ] && builds+=("arm64-fma-O2   aarch64-linux-gnu-g++    -O2                    cross,contract")
 
@@ -40,6 +42,18 @@ for replay in tests/long-replays/*.replay "$out/random_144fps.replay"; do
 done
 diff_tool="$out/reference/tools/jsonl_diff"
 
+# kwsim.exe runs in a wine prefix of its own, made for this comparison.
+export WINEPREFIX="$PWD/$out/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+wine_started=0
+start_wine() {
+  [ "$wine_started" = 1 ] && return 0
+  rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+  wineserver -p </dev/null >/dev/null 2>&1
+  DISPLAY= wineboot -i >/dev/null 2>&1
+  wine_started=1
+}
+trap '[ "$wine_started" = 1 ] && { wineserver -k 2>/dev/null; rm -rf "$WINEPREFIX"; }' EXIT
+
 status=0
 frames=0
 for row in "${builds[@]}"; do
@@ -47,12 +61,17 @@ for row in "${builds[@]}"; do
   dir="$out/$name"
   extra=()
   [[ ${options:-} == *cross* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/tools/aarch64-linux-gnu.cmake")
+  [[ ${options:-} == *windows* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64-x86_64.cmake")
   [[ ${options:-} == *contract* ]] && extra+=(-DKW_STRICT_FLOATS=OFF)
   CXX=$compiler cmake -S . -B "$dir" -G Ninja -DKW_WORLD_ONLY=ON -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="${flags//;/ }" "${extra[@]}" >/dev/null
   cmake --build "$dir" --target kwsim -j "$jobs" >/dev/null
   run=("$dir/tools/kwsim")
   [[ ${options:-} == *cross* ]] && run=(qemu-aarch64 "$dir/tools/kwsim")
+  if [[ ${options:-} == *windows* ]]; then
+    run=(wine "$dir/tools/kwsim.exe")
+    start_wine
+  fi
   for replay in "${replays[@]}"; do
     base=$(basename "$replay" .replay)
     "${run[@]}" "$replay" >"$dir/$base.jsonl"

@@ -8,6 +8,7 @@
 #include "replay_run.h"
 #include "replay_script.h"
 #include "scripted_platform.h"
+#include "stdout_binary.h"
 #include "world/world_state.h"
 #include "world_json.h"
 
@@ -30,6 +31,7 @@ void printFrame(const FrameReport& report) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    binaryStandardOutput();
     bool finalOnly = false;
     const char* path = nullptr;
     const char* pngPath = nullptr;

@@ -1,0 +1,78 @@
+// win32_bench.exe [FRAMES]: the Windows game's own loop (shell, world and
+// drawing on the real Win32 layer) for FRAMES presented frames, then Escape.
+// Prints the time from KW_START_NS (Unix nanoseconds, set just before the
+// program was started) to the first presented frame, and the frame rate.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "render/render.h"
+#include "shell/game_window.h"
+#include "shell/main_loop.h"
+#include "shell/win32_window_system.h"
+#include "world/keys.h"
+#include "world/scene.h"
+
+namespace {
+
+// Nanoseconds since 1970 from the system clock (wine's is the host's).
+double unixNanoseconds() {
+    FILETIME ft;
+    GetSystemTimePreciseAsFileTime(&ft);
+    const unsigned long long ticks = (unsigned long long)ft.dwHighDateTime << 32 | ft.dwLowDateTime;
+    return (double(ticks) - 116444736000000000.0) * 100.0;
+}
+
+double seconds() {
+    LARGE_INTEGER c, f;
+    QueryPerformanceCounter(&c);
+    QueryPerformanceFrequency(&f);
+    return double(c.QuadPart) / double(f.QuadPart);
+}
+
+class CountingWin32 : public Win32WindowSystem {
+public:
+    int swaps = 0;
+    int limit = 300;
+    double firstSwap = 0, lastSwap = 0;
+    double firstSwapUnix = 0;
+    void swapBuffers(DeviceHandle device) override {
+        Win32WindowSystem::swapBuffers(device);
+        if (swaps == 0) {
+            firstSwap = seconds();
+            firstSwapUnix = unixNanoseconds();
+        }
+        lastSwap = seconds();
+        ++swaps;
+    }
+    bool pollEvent(WindowEvent& event) override {
+        if (swaps >= limit && !escapeSent_) {
+            escapeSent_ = true;
+            event = {WindowEvent::keyDown, vkEscape};
+            return true;
+        }
+        return Win32WindowSystem::pollEvent(event);
+    }
+
+private:
+    bool escapeSent_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CountingWin32 win32;
+    win32.limit = argc > 1 ? std::atoi(argv[1]) : 300;
+    int w = 0, h = 0;
+    win32ScreenSize(w, h);
+    setWindowSizeFromDesktop(w, h);
+    windowSystem = &win32;
+    GLScene gl;
+    scene = &gl;
+    if (runGame() != 0) return 1;
+    const char* start = std::getenv("KW_START_NS");
+    if (start) std::printf("first-frame-ms %.2f\n", (win32.firstSwapUnix - std::atof(start)) / 1e6);
+    std::printf("frames-per-second %.1f\n", (win32.swaps - 1) / (win32.lastSwap - win32.firstSwap));
+    return 0;
+}

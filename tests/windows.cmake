@@ -1,0 +1,72 @@
+# The tests built for Windows, from the same sources, run through wine (CMake's
+# cross-compiling emulator): the world, the replays, the drawing code's calls and
+# the window code on its scripted layer. Then the real kwshooter.exe under wine
+# in a private Xvfb, end to end. Every test shares one wine prefix, made for the
+# run and removed after it (tests/windows/wine-prefix.sh).
+
+# GoogleTest from Debian's googletest source package, built here for Windows.
+set(KW_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source (Debian's googletest package)")
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(${KW_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+set(wine_prefix ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix)
+set(wine_env "WINEPREFIX=${wine_prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEARCH=win64")
+add_test(NAME windows.wine_prefix_up COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-prefix.sh up)
+add_test(NAME windows.wine_prefix_down COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-prefix.sh down)
+set_tests_properties(windows.wine_prefix_up PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_env}")
+set_tests_properties(windows.wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${wine_env}")
+
+# One test a program: listing the cases through wine would cost a wine start each.
+function(windows_test name)
+  add_test(NAME windows.${name} COMMAND ${ARGN})
+  set_tests_properties(windows.${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}")
+endfunction()
+
+add_executable(world_tests
+  test_collision.cpp test_critters.cpp test_frame_step.cpp test_level.cpp test_motion.cpp test_objects.cpp
+  test_player_control.cpp test_replay_script.cpp test_spawns.cpp)
+target_link_libraries(world_tests PRIVATE kwreplay kwworld kwscripted gtest_main)
+target_compile_definitions(world_tests PRIVATE LONG_REPLAY_DIR="${CMAKE_CURRENT_SOURCE_DIR}/long-replays")
+target_link_options(world_tests PRIVATE -static)
+windows_test(world_tests world_tests)
+
+add_executable(render_call_tests test_render_calls.cpp fake_gl.cpp $<TARGET_OBJECTS:kwrender_calls>)
+target_link_libraries(render_call_tests PRIVATE kwworld kwscripted kwrender_calls gtest_main)
+target_link_options(render_call_tests PRIVATE -static)
+windows_test(render_call_tests render_call_tests)
+
+add_executable(shell_tests test_shell.cpp fake_gl.cpp $<TARGET_OBJECTS:kwrender_calls>)
+target_link_libraries(shell_tests PRIVATE kwshell kwworld kwscripted kwrender_calls gtest_main)
+target_link_options(shell_tests PRIVATE -static)
+windows_test(shell_tests shell_tests)
+
+# The golden replays: kwsim.exe's output, byte for byte the committed one.
+file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
+foreach(replay ${golden_replays})
+  get_filename_component(name ${replay} NAME_WE)
+  windows_test(replay.${name} sh -c "wine \"$1\" \"$2\" | cmp - \"$3\""
+               sh $<TARGET_FILE:kwsim> ${replay} ${CMAKE_CURRENT_SOURCE_DIR}/replays/${name}.expected.jsonl)
+endforeach()
+
+# The import table of kwshooter.exe names only DLLs that come with Windows.
+windows_test(system_dlls_only sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/system-dlls.sh $<TARGET_FILE:kwshooter>)
+
+# End to end: kwshooter.exe under wine in a private Xvfb with a window manager,
+# driven by XTEST keys and checked on screenshots (png_probe from the Linux build).
+set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end tests use")
+# The cases that the Linux game runs are run here as they are; fullscreen and
+# the installer have cases of their own.
+if(KW_LINUX_BUILD)
+  foreach(case window scroll death close minimise fullscreen_question fullscreen installer)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
+      set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
+    else()
+      set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${case}.sh)
+    endif()
+    windows_test(e2e.${case} ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh bash ${script})
+    set_tests_properties(windows.e2e.${case} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
+  endforeach()
+endif()

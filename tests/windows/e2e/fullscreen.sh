@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Fullscreen for real under wine: on an Xvfb that also offers 1536x864, F1
+# switches the screen to that mode with the game's window covering it, and F1
+# again brings back 1920x1080; Escape in fullscreen restores it too.
+. "$(dirname "$0")/../../e2e/lib.sh"
+add_window_size_mode
+start_wm
+start_game
+[ "$(screen_size)" = 1920x1080 ] || fail "the desktop is $(screen_size)"
+
+enter_fullscreen() {
+  press F1
+  wait_for_screen 1536x864 || fail "F1 did not switch the display to 1536x864 (it is $(screen_size))"
+  game_window=$(wait_for_window "Computer Graphics") || fail "no game window in fullscreen"
+  focus "$game_window"
+  sleep 0.3
+  geometry=$(xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+  [ "$geometry" = "1536x864+0+0" ] || fail "the fullscreen window is $geometry"
+  s=$(shot fullscreen)
+  [ "$(probe "$s" count 0 0 1536 864 0 178 127 2)" -gt 100000 ] || fail "no game on the fullscreen window"
+}
+
+enter_fullscreen
+press F1
+wait_for_screen 1920x1080 || fail "the second F1 did not bring back 1920x1080 (it is $(screen_size))"
+game_window=$(wait_for_window "Computer Graphics") || fail "no game window after leaving fullscreen"
+focus "$game_window"
+enter_fullscreen
+press Escape
+status=$(wait_for_exit 15) || fail "Escape did not end the program in fullscreen"
+[ "$status" = 0 ] || fail "exit code $status after Escape"
+wait_for_screen 1920x1080 || fail "the desktop's mode did not come back after Escape (it is $(screen_size))"

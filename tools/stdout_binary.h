@@ -1,0 +1,4 @@
+#pragma once
+
+// Standard output writes exactly the bytes given (no CR before each LF).
+void binaryStandardOutput();
