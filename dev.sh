@@ -169,10 +169,10 @@ case "${1:-}" in
     build
     echo "== The test suite (GCC, optimised)"
     ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest-summary.log
+    sanitized_tests
     echo "== The Windows build, its tests under wine and its packages"
     windows
     ctest --test-dir build-windows/game --output-on-failure -j "$jobs" | tee build-windows/ctest-summary.log
-    sanitized_tests
     echo "== kwsim from every compiler, optimisation level and ARM64"
     tools/compare-builds.sh
     fuzz 60
