@@ -9,6 +9,7 @@ unsigned char keyDown[256] = {};
 unsigned char keyPressed[256] = {};
 bool windowActive = true;
 bool (*frameStep)() = stepFrame;
+int loopExitCode = 0;
 
 void handleWindowMessage(const WindowEvent& event) {
     switch (event.kind) {
@@ -38,33 +39,54 @@ void handleWindowMessage(const WindowEvent& event) {
     }
 }
 
-int runGame() {
+bool startGame() {
     fullscreenMode = false;
+    loopExitCode = 0;
     // A window that cannot be opened is a failure, and the exit code says so.
-    if (!openGameWindow(false)) return 1;
+    if (!openGameWindow(false)) {
+        loopExitCode = 1;
+        return false;
+    }
+    return true;
+}
+
+bool runLoopPass() {
+    // Every pending event before the frame.
+    WindowEvent event;
+    while (windowSystem->pollEvent(event)) {
+        if (event.kind == WindowEvent::quit) {
+            closeGameWindow();
+            return false;
+        }
+        handleWindowMessage(event);
+    }
 
     bool done = false;
-    for (;;) {
-        WindowEvent event;
-        if (windowSystem->pollEvent(event)) {
-            if (event.kind == WindowEvent::quit) break;
-            handleWindowMessage(event);
-            continue;  // every pending event before the next frame
-        }
-        if (windowActive && !frameStep()) done = true;
-        if (keyDown[vkEscape] || keyPressed[vkEscape]) done = true;
-        if (!done) windowSystem->swapBuffers(deviceContext);  // also while minimised
+    if (windowActive && !frameStep()) done = true;
+    if (keyDown[vkEscape] || keyPressed[vkEscape]) done = true;
+    if (!done) windowSystem->swapBuffers(deviceContext);  // also while minimised
 
-        const bool toggle = keyDown[vkF1] || keyPressed[vkF1];
-        keyPressed[vkEscape] = keyPressed[vkF1] = 0;
-        if (toggle) {
-            keyDown[vkF1] = 0;
-            closeGameWindow();
-            fullscreenMode = !fullscreenMode;
-            if (!openGameWindow(fullscreenMode)) return 1;  // already released
+    const bool toggle = keyDown[vkF1] || keyPressed[vkF1];
+    keyPressed[vkEscape] = keyPressed[vkF1] = 0;
+    if (toggle) {
+        keyDown[vkF1] = 0;
+        closeGameWindow();
+        fullscreenMode = !fullscreenMode;
+        if (!openGameWindow(fullscreenMode)) {  // it has released what it built
+            loopExitCode = 1;
+            return false;
         }
-        if (done) break;
     }
-    closeGameWindow();
-    return 0;
+    if (done) {
+        closeGameWindow();
+        return false;
+    }
+    return true;
+}
+
+int runGame() {
+    if (!startGame()) return loopExitCode;
+    while (runLoopPass()) {
+    }
+    return loopExitCode;
 }

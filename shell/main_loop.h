@@ -22,3 +22,12 @@ extern bool (*frameStep)();
 // The entry function's body: opens the window, runs the loop until Escape, a
 // close request or a failed re-opening, and returns the exit code.
 int runGame();
+
+// The same loop in its pieces, for a host whose own event loop calls it (the
+// browser, once per animation frame). startGame opens the window; each
+// runLoopPass handles every pending event, runs a frame and presents it, and
+// toggles the display mode after F1. Both return false once the loop has
+// ended, everything is released and loopExitCode holds the exit code.
+bool startGame();
+bool runLoopPass();
+extern int loopExitCode;

@@ -159,9 +159,14 @@ void SdlWindowSystem::setFocus(WindowHandle window) {
 void SdlWindowSystem::swapBuffers(DeviceHandle device) { SDL_GL_SwapWindow(static_cast<SDL_Window*>(device)); }
 
 bool SdlWindowSystem::pollEvent(WindowEvent& event) {
+    event = WindowEvent{};
+    if (quitPosted_) {  // comes before anything else, as a posted quit does on Windows
+        quitPosted_ = false;
+        event.kind = WindowEvent::quit;
+        return true;
+    }
     SDL_Event e;
     if (!SDL_PollEvent(&e)) return false;
-    event = WindowEvent{};
     switch (e.type) {
     case SDL_QUIT:
         event.kind = WindowEvent::quit;
@@ -197,8 +202,6 @@ bool SdlWindowSystem::pollEvent(WindowEvent& event) {
     return true;
 }
 
-void SdlWindowSystem::postQuit() {
-    SDL_Event e{};
-    e.type = SDL_QUIT;
-    SDL_PushEvent(&e);
-}
+// SDL would deliver a pushed quit only in its next round of events, after one
+// more frame: the loop gets it from the next poll instead.
+void SdlWindowSystem::postQuit() { quitPosted_ = true; }

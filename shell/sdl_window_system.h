@@ -39,6 +39,7 @@ private:
     SDL_Window* switchedWindow_ = nullptr;    // shown fullscreen by changeDisplayMode, not yet handed out
     SDL_Window* fullscreenWindow_ = nullptr;  // the fullscreen window handed out
     Uint32 currentWindowId_ = 0;              // the window whose events count
+    bool quitPosted_ = false;
 
 };
 

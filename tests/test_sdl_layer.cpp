@@ -155,11 +155,10 @@ TEST_F(SdlLayer, TheWindowProcedureActsOnTranslatedEvents) {
     handleWindowMessage(translate(windowEvent(id, SDL_WINDOWEVENT_RESTORED)));
     EXPECT_TRUE(windowActive);
 
-    // The quit comes in the loop's next round of events (SDL ends a round of
-    // polling at the events that were pending when it began).
+    // The quit comes with the very next poll, before another frame could run.
     handleWindowMessage(translate(windowEvent(id, SDL_WINDOWEVENT_CLOSE)));
     WindowEvent e;
-    ASSERT_TRUE(sdl.pollEvent(e) || sdl.pollEvent(e));
+    ASSERT_TRUE(sdl.pollEvent(e));
     EXPECT_EQ(e.kind, WindowEvent::quit);
     EXPECT_FALSE(sdl.pollEvent(e) || sdl.pollEvent(e)) << "more than one event after one close request";
     sdl.makeCurrent(nullptr, nullptr);
