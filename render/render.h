@@ -41,11 +41,13 @@ bool initStrokeFont();
 // What the current projection and view transform show, for leaving out boxes
 // that cannot reach the screen: setProjection notes its aspect ratio, the view
 // transform its scrollX.
-void noteProjection(double aspect);
+void noteProjection(double aspect, int viewportHeight);
 void noteViewTransform(float scrollX);
 // True when the box lies wholly outside what the view shows, by a margin: it
 // would not change a single pixel.
 bool wellOutsideView(Rect box);
+// The size of a pixel on the world plane, in world units.
+double worldUnitsPerPixel();
 // Bullets well outside the view are not sent to OpenGL (on by default; the
 // tests switch it off to show that the frames stay the same).
 extern bool cullBulletsOutsideView;

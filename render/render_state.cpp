@@ -18,7 +18,7 @@ void setProjection(int width, int height) {
     // The near plane is the float 0.1 widened, which is where the texts lie.
     const double aspect = double(width) / double(height);
     gluPerspective(45.0, aspect, double(0.1f), 100.0);
-    noteProjection(aspect);
+    noteProjection(aspect, height);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 }

@@ -1,4 +1,5 @@
 #include "gl.h"
+#include "glyph.h"
 #include "render.h"
 
 void drawText(const char* text, float x, float y, float z, float scale) {
@@ -11,6 +12,6 @@ void drawText(const char* text, float x, float y, float z, float scale) {
     glScalef(scale, scale, scale);
     glScalef(0.0015f, 0.0015f, 0.0015f);
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c)
-        glutStrokeCharacter(GLUT_STROKE_ROMAN, *c);  // advances the matrix past the glyph
+        strokeGlyph(*c);  // advances the matrix past the glyph
     glPopMatrix();
 }

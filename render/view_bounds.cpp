@@ -9,6 +9,7 @@ namespace {
 // What the projection and the view transform show: the aspect ratio of the
 // last setProjection and the scrollX of the last view transform.
 double viewAspect = 0;
+int viewportHeight = 1;
 float viewScrollX = 0;
 
 // Half the height that the 45 degree field of view shows at the world plane's
@@ -20,7 +21,12 @@ constexpr double margin = 1.0;
 
 }  // namespace
 
-void noteProjection(double aspect) { viewAspect = aspect; }
+void noteProjection(double aspect, int height) {
+    viewAspect = aspect;
+    viewportHeight = height;
+}
+
+double worldUnitsPerPixel() { return 2 * halfHeightAtWorldPlane / double(viewportHeight); }
 void noteViewTransform(float scrollX) { viewScrollX = scrollX; }
 
 bool wellOutsideView(Rect box) {

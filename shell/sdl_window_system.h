@@ -35,7 +35,7 @@ public:
     bool pollEvent(WindowEvent& event) override;
     void postQuit() override;
 
-private:
+protected:
     SDL_Window* switchedWindow_ = nullptr;    // shown fullscreen by changeDisplayMode, not yet handed out
     SDL_Window* fullscreenWindow_ = nullptr;  // the fullscreen window handed out
     Uint32 currentWindowId_ = 0;              // the window whose events count
