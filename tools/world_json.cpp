@@ -1,7 +1,8 @@
 #include "world_json.h"
 
-#include <charconv>
 #include <cmath>
+
+#include "float_text.h"
 
 #include "world/world_state.h"
 
@@ -11,9 +12,7 @@ void appendFloat(std::string& out, float value) {
     } else if (std::isinf(value)) {
         out += value > 0 ? "\"inf\"" : "\"-inf\"";
     } else {
-        char buffer[32];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-        out.append(buffer, result.ptr);
+        out += shortestFloatText(value);
     }
 }
 

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+
+// A finite float as the shortest decimal that reads back as the same float,
+// written as std::to_chars writes it: fixed or scientific, whichever is
+// shorter (fixed on a tie), the exponent with at least two digits.
+std::string shortestFloatText(float value);
+
+// The same, worked out with printf and strtof alone, for a C++ library
+// without a floating-point to_chars (emscripten's). The tests hold it against
+// to_chars.
+std::string shortestFloatTextPortable(float value);
