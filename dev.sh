@@ -7,6 +7,8 @@
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
 #   ./dev.sh soak      an hour at 60 frames/s and 10 minutes at 2,000, seeded random keys
 #   ./dev.sh windows   kwshooter.exe and kwsim.exe for Windows, the portable zip and the installer
+#   ./dev.sh web       the game and kwsim for the browser, in build-web/
+#   ./dev.sh web serve that build, served on 127.0.0.1 (prints the address)
 #   ./dev.sh package   the Debian package of the game (build-package/kwshooter_1.0.0_amd64.deb)
 #   ./dev.sh install-package   that package, installed with apt (sudo when not root)
 set -euo pipefail
@@ -32,6 +34,11 @@ windows_packages=(
   cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 nsis googletest
 )
 packages+=("${windows_packages[@]}")
+# And what the browser build and its tests in headless Chromium need.
+web_packages=(
+  cmake ninja-build dpkg-dev emscripten nodejs chromium python3
+)
+packages+=("${web_packages[@]}")
 
 # install_missing [PACKAGE ...]: apt-get installs those of the packages (all of
 # the project's by default) that are not installed yet.
@@ -52,7 +59,7 @@ install_missing() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_WEB_BUILD="$PWD/build-web" >/dev/null
   cmake --build build -j "$jobs"
 }
 
@@ -167,7 +174,9 @@ case "${1:-}" in
   test)
     install_missing
     build
-    echo "== The test suite (GCC, optimised)"
+    echo "== The browser build"
+    tools/web/web.sh
+    echo "== The test suite (GCC, optimised; the browser build's tests in headless Chromium)"
     ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest-summary.log
     sanitized_tests
     echo "== The Windows build, its tests under wine and its packages"
@@ -200,6 +209,15 @@ case "${1:-}" in
     install_missing "${windows_packages[@]}"
     windows
     ;;
+  web)
+    install_missing "${web_packages[@]}"
+    tools/web/web.sh
+    if [ "${2:-}" = serve ]; then
+      port=${3:-8000}
+      echo "Serving build-web/ at http://127.0.0.1:$port/ (Ctrl+C stops)"
+      exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
+    fi
+    ;;
   package)
     install_missing "${player_packages[@]}" dpkg-dev
     package
@@ -217,7 +235,7 @@ case "${1:-}" in
     bench/run-benchmarks.sh build
     ;;
   *)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -51,6 +51,12 @@ if [ -x "$here/../build-windows/game/bench/win32_bench.exe" ]; then
   "$here/windows-vs-linux.sh" "$build" "$here/../build-windows/game"
 fi
 
+if [ -f "$here/../build-web/index.wasm" ]; then
+  echo
+  echo "== The browser build in headless Chromium (./dev.sh web builds it)"
+  python3 "$here/web_bench.py" "$here/../build-web"
+fi
+
 echo
 echo "== Frame-rate independence (kwsim replays)"
 "$build/bench/rate_independence"

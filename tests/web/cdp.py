@@ -111,6 +111,8 @@ class Browser:
                 self._event(answer)
 
     def _event(self, event):
+        if "method" not in event:  # the answer to a call made from here, as below
+            return
         self.events.append(event)
         # The page's own modal boxes answer themselves: OK / Yes, unless a test
         # has asked for another answer.

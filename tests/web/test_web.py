@@ -1,0 +1,289 @@
+#!/usr/bin/env python3
+"""The browser build in headless Chromium, driven through the DevTools
+protocol (tests/web/cdp.py), served from 127.0.0.1 as a player gets it.
+    test_web.py CASE    with WEB_BUILD (build-web/), KWSIM and PNG_PROBE set
+Checks are made on screenshots, at screen positions projected as the desktop
+pixel tests project them. Exit status 0 when the case passes."""
+
+import functools
+import http.server
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from cdp import Browser  # noqa: E402
+
+WEB = os.environ["WEB_BUILD"]
+PNG_PROBE = os.environ["PNG_PROBE"]
+KWSIM = os.environ["KWSIM"]
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+WORK = os.environ.get("WORK") or tempfile.mkdtemp(prefix="kw-web-")
+W, H = 1536, 864  # the canvas: 80 % of the 1920x1080 page
+
+BACKDROP, BLACK, TERRAIN = (0, 178, 127), (0, 0, 0), (178, 255, 127)
+CRITTER, PLAYER, WHITE = (255, 255, 127), (127, 255, 255), (255, 255, 255)
+QUESTION = "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?"
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def serve():
+    """A static file server for build-web/ on a free port of 127.0.0.1."""
+    class Quiet(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+    handler = functools.partial(Quiet, directory=WEB)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+class Page:
+    def __init__(self, browser, url):
+        self.b = browser
+        self.shots = 0
+        browser.navigate(url + "index.html")
+        browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 30)
+        browser.pump(0.4)
+        rect = browser.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
+                                " return [r.left, r.top, Module.canvas.width, Module.canvas.height]; })()")
+        self.left, self.top = int(rect[0]), int(rect[1])
+        self.size = [int(rect[2]), int(rect[3])]
+
+    def shot(self, name):
+        self.shots += 1
+        self.last = self.b.screenshot(os.path.join(WORK, "%02d-%s.png" % (self.shots, name)))
+        return self.last
+
+    def probe(self, *args):
+        return subprocess.run([PNG_PROBE, self.last] + [str(a) for a in args], capture_output=True, text=True,
+                              check=True).stdout.strip()
+
+    def count(self, x0, y0, x1, y1, colour, tolerance=3):
+        """Pixels of the canvas rectangle (canvas coordinates) within tolerance of colour."""
+        return int(self.probe("count", self.left + x0, self.top + y0, self.left + x1, self.top + y1, *colour,
+                              tolerance))
+
+    def at(self, world_x, world_y, scroll=0.0):
+        """Where a point of the world plane lands on the canvas, as the projection puts it."""
+        f = 1 / math.tan(math.radians(22.5))
+        nx = f / (W / H) * (world_x + scroll) / 10
+        ny = f * world_y / 10
+        return int((nx + 1) / 2 * W), H - 1 - int((ny + 1) / 2 * H)
+
+    def colour_at(self, world_x, world_y, colour, what, scroll=0.0):
+        x, y = self.at(world_x, world_y, scroll)
+        got = self.probe("pixel", self.left + x, self.top + y)
+        check(self.count(x, y, x + 1, y + 1, colour) == 1, "%s at (%d, %d) is %s, not %s" % (what, x, y, got, colour))
+
+
+# --- the cases ---
+
+def case_page(b, url):
+    """The canvas at 80 % of the page; backdrop, corridor, terrain, the player, the critters."""
+    p = Page(b, url)
+    check(p.size == [W, H], "the canvas is %dx%d, not 1536x864" % tuple(p.size))
+    p.shot("start")
+    p.colour_at(0, 3.9, BACKDROP, "the backdrop above the corridor")
+    p.colour_at(0, -3.9, BACKDROP, "the backdrop below the corridor")
+    p.colour_at(-2, 1.0, BLACK, "the empty corridor")
+    p.colour_at(0, -3.15, TERRAIN, "the floor")
+    p.colour_at(1.2, 1.75, TERRAIN, "an upper ledge")
+    check(p.count(0, 0, W, H, PLAYER) > 2000, "no player on the canvas")
+    check(p.count(0, 0, W, H, CRITTER) > 2 * 2000, "not two critters on the canvas after the first spawn")
+
+
+def case_scroll(b, url):
+    """The view follows the player: after shooting the first critter, Right and Space."""
+    p = Page(b, url)
+    p.shot("before")
+    x, y = p.at(-1.6 - 0.08, 2.45)
+    check(p.count(x, y, x + 1, y + 1, BLACK) == 1, "the corridor left of the upper step is not black")
+    b.hold("ControlLeft")
+    b.pump(3.0)
+    b.hold("ArrowRight", "Space")
+    b.pump(2.6)
+    p.shot("after")
+    b.release("ArrowRight", "Space", "ControlLeft")
+    check(p.count(0, 0, W, H, BACKDROP) < 400000, "the view jumped away: the player died")
+    check(p.count(x, y, x + 1, y + 1, TERRAIN) == 1, "the upper step did not move left on the screen")
+
+
+def case_game_over(b, url):
+    """The idle player is killed by the first critter: "Game Over" in black strokes."""
+    p = Page(b, url)
+    b.pump(6)
+    p.shot("dead")
+    check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
+    check(p.count(0, 0, 300, H, BACKDROP) > 200000, "the left of the canvas is not backdrop")
+
+
+def case_keys(b, url):
+    """The game's keys are the game's: the page's default action is prevented for each."""
+    Page(b, url)
+    b.evaluate("window.kwSeen = {}; window.addEventListener('keydown', (e) => { kwSeen[e.code] = e.defaultPrevented; });"
+               " window.scrollTo(0, 0); true")
+    codes = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "KeyW", "KeyA", "KeyS", "KeyD", "Space",
+             "ControlLeft", "ControlRight"]
+    for code in codes:
+        b.press(code)
+    b.pump(0.3)
+    seen = b.evaluate("kwSeen")
+    for code in codes:
+        check(code in seen, "%s never reached the page" % code)
+        check(seen[code], "%s kept its default action on the page" % code)
+    check(b.evaluate("window.scrollY") == 0, "the page scrolled")
+    # Held down, they reach the world: Right walks the player from its start
+    # (x 236 to 309 on the canvas) to the foot of the first step.
+    p = Page.__new__(Page)
+    p.b, p.shots = b, 0
+    rect = b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect(); return [r.left, r.top]; })()")
+    p.left, p.top = int(rect[0]), int(rect[1])
+    p.shot("before-right")
+    check(p.count(200, 0, 320, H, PLAYER) > 2000, "the player is not at the start")
+    b.hold("ArrowRight")
+    b.pump(1.0)
+    b.release("ArrowRight")
+    p.shot("after-right")
+    check(p.count(200, 0, 330, H, PLAYER) < 500 and p.count(330, 0, 700, H, PLAYER) > 2000,
+          "the player did not walk right while Right was held")
+
+
+def case_escape(b, url):
+    """Escape ends the game loop and the page says so; no frame is drawn after it."""
+    p = Page(b, url)
+    b.press("Escape")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    check(b.evaluate("Module.kwEnded") == 0, "the game ended with status %s" % b.evaluate("Module.kwEnded"))
+    text = b.evaluate("document.getElementById('ended').textContent")
+    check("The game has ended" in text, "the page does not say the game has ended: %r" % text)
+    b.pump(0.2)
+    a = open(p.shot("ended-a"), "rb").read()
+    b.pump(0.5)
+    check(open(p.shot("ended-b"), "rb").read() == a, "frames are still drawn after Escape")
+
+
+def case_fullscreen(b, url):
+    """F1 asks the browser for fullscreen on the canvas; F1 again leaves it. The game runs on."""
+    p = Page(b, url)
+    b.press("F1")
+    b.wait_for("document.fullscreenElement === Module.canvas", 10)
+    b.pump(0.3)
+    check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended in fullscreen")
+    a = open(p.shot("fullscreen-a"), "rb").read()
+    b.pump(0.5)
+    check(open(p.shot("fullscreen-b"), "rb").read() != a, "the game stopped in fullscreen")
+    b.press("F1")
+    b.wait_for("document.fullscreenElement === null", 10)
+    b.pump(0.3)
+    check(b.evaluate("[Module.canvas.width, Module.canvas.height]") == [W, H], "the canvas changed its size")
+    check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended after fullscreen")
+
+
+def case_question(b, url):
+    """A browser that refuses fullscreen: F1 asks the question; Yes plays on in the page,
+    No shows "Program Will Now Close." and ends the game with status 1."""
+    Page(b, url)
+    b.evaluate("HTMLCanvasElement.prototype.requestFullscreen ="
+               " () => Promise.reject(new TypeError('fullscreen refused')); true")
+
+    def dialog_after_f1(accept):
+        b.dialog_answer = accept
+        b.events.clear()
+        b.press("F1")
+        deadline = time.time() + 10
+        while time.time() < deadline:
+            dialogs = [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
+            if dialogs:
+                return dialogs[0]["params"]
+            b.pump(0.1)
+        raise Failure("no question after F1")
+
+    asked = dialog_after_f1(True)
+    check(asked["type"] == "confirm", "the question is a %s box" % asked["type"])
+    check(asked["message"] == "Tavi GL\n\n" + QUESTION, "the question says %r" % asked["message"])
+    b.pump(0.5)
+    check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended after Yes")
+    check(b.evaluate("document.fullscreenElement") is None, "fullscreen after a refusal")
+    dialog_after_f1(False)
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    check(b.evaluate("Module.kwEnded") == 1, "No ended the game with status %s" % b.evaluate("Module.kwEnded"))
+    messages = b.evaluate("document.getElementById('messages').textContent")
+    check("Program Will Now Close." in messages, "the page does not say \"Program Will Now Close.\": %r" % messages)
+
+
+def case_error(b, url):
+    """Without WebGL the window cannot be made: the message is on the page, not a blank canvas."""
+    b.call("Page.addScriptToEvaluateOnNewDocument",
+           source="HTMLCanvasElement.prototype.getContext = function () { return null; };")
+    b.navigate(url + "index.html")
+    b.wait_for("document.body.classList.contains('ended')", 30)
+    messages = b.evaluate("document.getElementById('messages').textContent")
+    check("ERROR" in messages and "GL" in messages, "no error message on the page: %r" % messages)
+    check(b.evaluate("getComputedStyle(document.getElementById('messages').firstChild).display") != "none",
+          "the message is not shown")
+    check(b.evaluate("Module.kwEnded") == 1, "the game did not end with status 1")
+
+
+def case_replays(b, url):
+    """kwsim built as WebAssembly, run in the browser's engine, ends every golden and long
+    replay in exactly the line that kwsim --final prints."""
+    b.navigate(url + "replay.html")
+    b.wait_for("typeof createKwsim === 'function'", 30)
+    replays = sorted(os.path.join(SOURCE, "tests", d, f) for d in ("replays", "long-replays")
+                     for f in os.listdir(os.path.join(SOURCE, "tests", d)) if f.endswith(".replay"))
+    check(len(replays) >= 6, "only %d replays found" % len(replays))
+    for path in replays:
+        with open(path) as f:
+            script = f.read()
+        browser = b.evaluate("replayFinalLine(%s)" % json.dumps(script), timeout=120)
+        native = subprocess.run([KWSIM, "--final", path], capture_output=True, text=True, check=True).stdout
+        check(browser["status"] == 0, "%s: status %s, %s" % (path, browser["status"], browser["err"]))
+        check(browser["out"] + "\n" == native, "%s: the browser's line differs from kwsim's" % os.path.basename(path))
+        print("identical: %s" % os.path.basename(path))
+
+
+CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
+
+
+def main():
+    if len(sys.argv) != 2 or sys.argv[1] not in CASES:
+        print("usage: test_web.py %s" % "|".join(CASES), file=sys.stderr)
+        return 2
+    os.makedirs(WORK, exist_ok=True)
+    server, url = serve()
+    browser = Browser()
+    try:
+        CASES[sys.argv[1]](browser, url)
+    except Failure as e:
+        print("FAIL: %s" % e, file=sys.stderr)
+        shots = sorted(os.listdir(WORK))
+        if shots:
+            print("  last screenshot: %s" % os.path.join(WORK, shots[-1]), file=sys.stderr)
+        logs = [e["params"]["args"][0].get("value") for e in browser.events
+                if e["method"] == "Runtime.consoleAPICalled" and e["params"]["args"]]
+        for line in [l for l in logs if l and not l.startswith(("WARNING", "TODO"))][-10:]:
+            print("  console: %s" % line, file=sys.stderr)
+        return 1
+    finally:
+        browser.close()
+        server.shutdown()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
