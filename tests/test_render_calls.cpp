@@ -51,17 +51,19 @@ protected:
 
 }  // namespace
 
+// The fixed render state, in its order.
+const std::vector<GLCall> renderStateCalls = {
+    call("glShadeModel", {GL_SMOOTH}),
+    call("glClearColor", {0.0, 0.0, 0.0, 0.5}),
+    call("glClearDepth", {1.0}),
+    call("glEnable", {GL_DEPTH_TEST}),
+    call("glDepthFunc", {GL_LEQUAL}),
+    call("glHint", {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST}),
+};
+
 TEST_F(RenderCalls, TheFixedRenderStateIsSetInItsOrder) {
     setRenderState();
-    const std::vector<GLCall> expected = {
-        call("glShadeModel", {GL_SMOOTH}),
-        call("glClearColor", {0.0, 0.0, 0.0, 0.5}),
-        call("glClearDepth", {1.0}),
-        call("glEnable", {GL_DEPTH_TEST}),
-        call("glDepthFunc", {GL_LEQUAL}),
-        call("glHint", {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST}),
-    };
-    EXPECT_EQ(glCalls, expected);
+    EXPECT_EQ(glCalls, renderStateCalls);
 }
 
 // initGame in a new context: its first act sets the fixed render state, and
@@ -70,15 +72,7 @@ TEST_F(RenderCalls, InitGameSetsTheRenderStateOfTheNewContext) {
     GLScene gl;
     scene = &gl;
     initGame();
-    const std::vector<GLCall> expected = {
-        call("glShadeModel", {GL_SMOOTH}),
-        call("glClearColor", {0.0, 0.0, 0.0, 0.5}),
-        call("glClearDepth", {1.0}),
-        call("glEnable", {GL_DEPTH_TEST}),
-        call("glDepthFunc", {GL_LEQUAL}),
-        call("glHint", {GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST}),
-    };
-    EXPECT_EQ(glCalls, expected);
+    EXPECT_EQ(glCalls, renderStateCalls);
 }
 
 TEST_F(RenderCalls, TheProjectionGuardsTheHeightOnly) {

@@ -14,18 +14,10 @@ sleep 0.3
 # no cursor over it, the game drawn.
 enter_fullscreen() {
   press F1
-  wait_for_screen 1536x864 || fail "F1 did not switch the display to 1536x864 (it is $(screen_size))"
-  game_window=$(wait_for_window "Computer Graphics") || fail "no game window in fullscreen"
-  focus "$game_window"
-  geometry=$(xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
-  [ "$geometry" = "1536x864+0+0" ] || fail "the fullscreen window is $geometry"
+  check_fullscreen_window
   xdotool mousemove 700 400
   sleep 0.3
   [ "$("$CURSOR_PROBE")" = hidden ] || fail "the cursor is shown in fullscreen"
-  s=$(shot fullscreen)
-  # The backdrop shows whether the player is alive (above and below the
-  # corridor) or not (everywhere); an undrawn window has none of it.
-  [ "$(probe "$s" count 0 0 1536 864 0 178 127 2)" -gt 100000 ] || fail "no game on the fullscreen window"
 }
 
 enter_fullscreen

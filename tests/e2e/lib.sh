@@ -115,3 +115,19 @@ add_window_size_mode() {
   xrandr --newmode 1536x864 0 1536 1536 1536 1536 864 864 864 864 >/dev/null 2>&1 || true
   xrandr --addmode screen 1536x864 || fail "cannot add a 1536x864 mode to the X server"
 }
+
+# check_fullscreen_window: after F1, the game's window covers the 1536x864
+# screen at 0,0, has the keyboard focus, and shows the game.
+check_fullscreen_window() {
+  wait_for_screen 1536x864 || fail "F1 did not switch the display to 1536x864 (it is $(screen_size))"
+  game_window=$(wait_for_window "Computer Graphics") || fail "no game window in fullscreen"
+  focus "$game_window"
+  local geometry s
+  geometry=$(xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+  [ "$geometry" = "1536x864+0+0" ] || fail "the fullscreen window is $geometry"
+  sleep 0.3
+  s=$(shot fullscreen)
+  # The backdrop shows whether the player is alive (above and below the
+  # corridor) or not (everywhere); an undrawn window has none of it.
+  [ "$(probe "$s" count 0 0 1536 864 0 178 127 2)" -gt 100000 ] || fail "no game on the fullscreen window"
+}

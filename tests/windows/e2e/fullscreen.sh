@@ -10,14 +10,7 @@ start_game
 
 enter_fullscreen() {
   press F1
-  wait_for_screen 1536x864 || fail "F1 did not switch the display to 1536x864 (it is $(screen_size))"
-  game_window=$(wait_for_window "Computer Graphics") || fail "no game window in fullscreen"
-  focus "$game_window"
-  sleep 0.3
-  geometry=$(xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
-  [ "$geometry" = "1536x864+0+0" ] || fail "the fullscreen window is $geometry"
-  s=$(shot fullscreen)
-  [ "$(probe "$s" count 0 0 1536 864 0 178 127 2)" -gt 100000 ] || fail "no game on the fullscreen window"
+  check_fullscreen_window
 }
 
 enter_fullscreen
