@@ -2,6 +2,7 @@
 # One entry point for players and developers:
 #   ./dev.sh play      install what is missing, build, run the game
 #   ./dev.sh test      install what is missing, build, run the whole test suite
+#   ./dev.sh tools     kwplay, kwsim and the other tools, in build/tools/
 #   ./dev.sh bench     build and print every speed, start-up and memory figure
 #   ./dev.sh compare   kwsim from every compiler, optimisation level and ARM64: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
@@ -59,8 +60,15 @@ install_missing() {
 jobs=$(nproc 2>/dev/null || echo 2)
 
 build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_WEB_BUILD="$PWD/build-web" >/dev/null
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=ON \
+    -DKW_WEB_BUILD="$PWD/build-web" >/dev/null
   cmake --build build -j "$jobs"
+}
+
+# The tools alone (kwplay, kwsim, ...), in the same build/ as the tests use.
+build_tools() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
+  cmake --build build -j "$jobs" --target kwplay kwsim kwsolve kwrandom jsonl_diff soak_check
 }
 
 # Every test again, built by Clang with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -123,8 +131,8 @@ build_game() {
 # builds), the game, kwsim and the tests, the zip and the installer, all in
 # build-windows/. The tests' end-to-end cases use the Linux build's png_probe.
 windows() {
-  tools/windows/freeglut.sh build-windows/third_party
-  cmake -S . -B build-windows/game -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64-x86_64.cmake" \
+  cmake/third_party/freeglut-mingw.sh build-windows/third_party
+  cmake -S . -B build-windows/game -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=ON \
     -DFreeGLUT_DIR="$PWD/build-windows/third_party/freeglut/lib/cmake/FreeGLUT" \
     -DKW_LINUX_BUILD="$PWD/build" >/dev/null
@@ -137,6 +145,28 @@ windows() {
     -DOUTFILE="$PWD/build-windows/game/kwshooter-1.0.0-setup.exe" packaging/windows/kwshooter.nsi
   cp build-windows/game/kwshooter-1.0.0-windows-x64.zip build-windows/game/kwshooter-1.0.0-setup.exe build-windows/
   echo "build-windows/: kwshooter.exe kwsim.exe kwshooter-1.0.0-windows-x64.zip kwshooter-1.0.0-setup.exe"
+}
+
+# The browser build in build-web/: index.html, index.js and index.wasm (the
+# game), kwsim.js and kwsim.wasm with replay.html (the replay tool in the
+# browser's engine). SDL2 from Debian's source for emscripten (kept between
+# builds), and freeglut's stroke data from Debian's source.
+web() {
+  # emcc's JavaScript optimizer needs Debian's acorn, which another node than
+  # Debian's does not find on its own.
+  export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+  cmake/third_party/sdl2-emscripten.sh build-web/third_party
+  local freeglut
+  freeglut=$(cmake/third_party/freeglut-source.sh build-web/third_party)
+  emcmake cmake -S . -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF \
+    -DKW_BUILD_TOOLS=OFF -DKW_BUILD_BENCH=OFF -DSDL2_DIR="$PWD/build-web/third_party/sdl2/lib/cmake/SDL2" \
+    -DKW_FREEGLUT_SOURCE="$freeglut" >/dev/null
+  cmake --build build-web/game -j "$jobs"
+  emcmake cmake -S . -B build-web/kwsim -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_WORLD_ONLY=ON >/dev/null
+  cmake --build build-web/kwsim -j "$jobs" --target kwsim
+  cp build-web/game/shell/index.html build-web/game/shell/index.js build-web/game/shell/index.wasm build-web/
+  cp build-web/kwsim/tools/kwsim.js build-web/kwsim/tools/kwsim.wasm shell/web/replay.html build-web/
+  echo "build-web/: index.html index.js index.wasm (the game), replay.html kwsim.js kwsim.wasm (kwsim)"
 }
 
 # The Debian package of the game alone, installed as Debian installs games and
@@ -175,7 +205,7 @@ case "${1:-}" in
     install_missing
     build
     echo "== The browser build"
-    tools/web/web.sh
+    web
     echo "== The test suite (GCC, optimised; the browser build's tests in headless Chromium)"
     ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest-summary.log
     sanitized_tests
@@ -211,7 +241,7 @@ case "${1:-}" in
     ;;
   web)
     install_missing "${web_packages[@]}"
-    tools/web/web.sh
+    web
     if [ "${2:-}" = serve ]; then
       port=${3:-8000}
       echo "Serving build-web/ at http://127.0.0.1:$port/ (Ctrl+C stops)"
@@ -229,13 +259,18 @@ case "${1:-}" in
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "./$deb"
     ;;
+  tools)
+    install_missing "${player_packages[@]}" libpng-dev
+    build_tools
+    ;;
   bench)
     install_missing
     build
     bench/run-benchmarks.sh build
     ;;
   *)
-    sed -n '2,13p' "$0" | sed 's/^# \{0,1\}//'
+    # The usage is the comment at the top of this file.
+    awk 'NR > 1 && /^#/ { sub(/^# ?/, ""); print; next } NR > 1 { exit }' "$0"
     exit 2
     ;;
 esac

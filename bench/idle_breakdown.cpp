@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "tools/replay_run.h"
+#include "replay/replay_run.h"
 #include "world/game.h"
 #include "world/world_state.h"
 

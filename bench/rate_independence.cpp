@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/replay_run.h"
-#include "tools/replay_script.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
 #include "world/game.h"
 #include "world/world_state.h"
 

@@ -10,7 +10,7 @@
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "shell/win32_window_system.h"
+#include "shell/win32/win32_window_system.h"
 #include "world/keys.h"
 #include "world/scene.h"
 

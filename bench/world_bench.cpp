@@ -2,7 +2,7 @@
 // population, at a full one and with many bullets in flight.
 #include <benchmark/benchmark.h>
 
-#include "tools/scripted_platform.h"
+#include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/rules.h"
 #include "world/world_state.h"

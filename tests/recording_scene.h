@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/scripted_platform.h"
+#include "replay/scripted_platform.h"
 #include "world/objects.h"
 #include "world/scene.h"
 

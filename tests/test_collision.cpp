@@ -2,8 +2,8 @@
 #include <iterator>
 #include <sstream>
 
-#include "tools/replay_run.h"
-#include "tools/world_json.h"
+#include "replay/replay_run.h"
+#include "replay/world_json.h"
 #include "world/rules.h"
 #include "world_fixture.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tools/float_text.h"
+#include "replay/float_text.h"
 
 namespace {
 

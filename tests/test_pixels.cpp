@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "render/render.h"
-#include "shell/gl_window.h"
-#include "tools/frame_capture.h"
+#include "shell/sdl/gl_window.h"
+#include "replay/frame_capture.h"
 #include "tools/png_file.h"
-#include "tools/replay_run.h"
-#include "tools/replay_script.h"
-#include "tools/scripted_platform.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
+#include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/world_state.h"

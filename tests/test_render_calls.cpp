@@ -5,7 +5,7 @@
 
 #include "fake_gl.h"
 #include "render/render.h"
-#include "tools/scripted_platform.h"
+#include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/rules.h"
 #include "world/world_state.h"

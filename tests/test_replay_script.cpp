@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "tools/replay_script.h"
+#include "replay/replay_script.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ TEST(ReplayScript, TheCounterMayReachExactlyItsLargestValue) {
 // can take.
 TEST(ReplayScript, WrittenLinesReadBackAsTheSameSteps) {
     std::vector<ReplayStep> steps;
-    for (unsigned k = 0; k < 10; ++k) steps.push_back({1, 16667, 1u << k});
+    for (unsigned k = 0; k < replayKeyCount; ++k) steps.push_back({1, 16667, 1u << k});
     steps.push_back({1, 0, 0});
     steps.push_back({7, 1, 0x3FFu});
     steps.push_back({60, 16666, (1u << 3) | (1u << 8)});

@@ -10,8 +10,8 @@
 
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "shell/sdl_input.h"
-#include "shell/sdl_window_system.h"
+#include "shell/sdl/sdl_input.h"
+#include "shell/sdl/sdl_window_system.h"
 #include "world/keys.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "tools/scripted_platform.h"
+#include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/scene.h"

@@ -23,20 +23,18 @@ function(windows_test name)
   set_tests_properties(windows.${name} PROPERTIES FIXTURES_REQUIRED wine ENVIRONMENT "${wine_env}")
 endfunction()
 
-add_executable(world_tests
-  test_collision.cpp test_critters.cpp test_frame_step.cpp test_level.cpp test_motion.cpp test_objects.cpp
-  test_player_control.cpp test_replay_script.cpp test_spawns.cpp)
+add_executable(world_tests ${world_test_sources})
 target_link_libraries(world_tests PRIVATE kwreplay kwworld kwscripted gtest_main)
 target_compile_definitions(world_tests PRIVATE LONG_REPLAY_DIR="${CMAKE_CURRENT_SOURCE_DIR}/long-replays")
 target_link_options(world_tests PRIVATE -static)
 windows_test(world_tests world_tests)
 
-add_executable(render_call_tests test_render_calls.cpp fake_gl.cpp $<TARGET_OBJECTS:kwrender_calls>)
+add_executable(render_call_tests ${render_call_test_sources} $<TARGET_OBJECTS:kwrender_calls>)
 target_link_libraries(render_call_tests PRIVATE kwworld kwscripted kwrender_calls gtest_main)
 target_link_options(render_call_tests PRIVATE -static)
 windows_test(render_call_tests render_call_tests)
 
-add_executable(shell_tests test_shell.cpp fake_gl.cpp $<TARGET_OBJECTS:kwrender_calls>)
+add_executable(shell_tests ${shell_test_sources} $<TARGET_OBJECTS:kwrender_calls>)
 target_link_libraries(shell_tests PRIVATE kwshell kwworld kwscripted kwrender_calls gtest_main)
 target_link_options(shell_tests PRIVATE -static)
 windows_test(shell_tests shell_tests)

@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "tools/scripted_platform.h"
+#include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/scene.h"
 #include "world/world_state.h"

@@ -60,8 +60,8 @@ for row in "${builds[@]}"; do
   read -r name compiler flags options <<<"$row"
   dir="$out/$name"
   extra=()
-  [[ ${options:-} == *cross* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/tools/aarch64-linux-gnu.cmake")
-  [[ ${options:-} == *windows* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/tools/windows/mingw-w64-x86_64.cmake")
+  [[ ${options:-} == *cross* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake")
+  [[ ${options:-} == *windows* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
   [[ ${options:-} == *contract* ]] && extra+=(-DKW_STRICT_FLOATS=OFF)
   CXX=$compiler cmake -S . -B "$dir" -G Ninja -DKW_WORLD_ONLY=ON -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="${flags//;/ }" "${extra[@]}" >/dev/null

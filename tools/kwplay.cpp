@@ -5,21 +5,23 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "kwplay_platform.h"
-#include "frame_capture.h"
 #include "render/render.h"
-#include "replay_run.h"
-#include "replay_script.h"
-#include "scripted_platform.h"
+#include "replay/frame_capture.h"
+#include "replay/replay_cursor.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
+#include "replay/scripted_platform.h"
+#include "replay/world_json.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "shell/sdl_game.h"
-#include "shell/sdl_input.h"
+#include "shell/sdl/sdl_game.h"
+#include "shell/sdl/sdl_input.h"
 #include "world/game.h"
 #include "world/world_state.h"
-#include "world_json.h"
 
 namespace {
 
@@ -61,10 +63,7 @@ void writeLine(const std::string& line) {
 bool recordFrame() {
     const std::int64_t before = frameTimerStarted ? lastCounter : counterAtStart;
     const bool ok = stepFrame();
-    unsigned keys = 0;
-    for (unsigned k = 0; k < 10; ++k)
-        if (sdlKeyHeld(replayKeys[k].virtualKey)) keys |= 1u << k;
-    writeLine(replayStepLine({1, lastCounter - before, keys}));
+    writeLine(replayStepLine({1, lastCounter - before, heldReplayKeys(sdlKeyHeld)}));
     ++framesRun;
     return ok;
 }
@@ -80,7 +79,7 @@ int record(const char* path) {
     writeLine(replayFrequencyLine(frequency));
     capture.target = &gl;
     frameStep = recordFrame;
-    int exitCode = runGameOnSdl(capture);
+    int exitCode = runGameOnSdl(capture, "kwplay");
     if (framesRun > 0) printState();
     if (std::fclose(recording) != 0) recordingFailed = true;
     if (recordingFailed) {
@@ -93,34 +92,22 @@ int record(const char* path) {
 // --- Playing ---
 
 const Replay* script = nullptr;
-std::size_t stepIndex = 0;        // the step of the next frame
-std::int64_t framesIntoStep = 0;  // and how many of that step have run
+std::optional<ReplayCursor> cursor;  // the next frame of the script
 long long totalFrames = 0;
-std::int64_t scriptTicks = 0;     // the script's counter after the frames run
 bool exitAtEnd = false;
 bool started = false;
 std::int64_t realStart = 0, realFrequency = 1;
 
 // The script's time of the frame after the next `ahead` ones, in seconds.
 double dueTime(long long ahead) {
-    std::size_t s = stepIndex;
-    std::int64_t into = framesIntoStep, ticks = scriptTicks;
-    for (long long n = 0; n <= ahead; ++n) {
-        while (s < script->steps.size() && into == script->steps[s].frames) ++s, into = 0;
-        if (s == script->steps.size()) return 1e300;
-        ticks += script->steps[s].ticks;
-        ++into;
-    }
-    return double(ticks) / double(script->frequency);
+    const std::int64_t ticks = cursor->ticksAfter(ahead + 1);
+    return ticks < 0 ? 1e300 : double(ticks) / double(script->frequency);
 }
 
 void runNextFrame(bool drawn) {
-    while (framesIntoStep == script->steps[stepIndex].frames) ++stepIndex, framesIntoStep = 0;
-    const ReplayStep& step = script->steps[stepIndex];
+    const ReplayStep& step = cursor->next();
     holdReplayKeys(step.keyMask);
     scripted.counter += step.ticks;
-    scriptTicks += step.ticks;
-    ++framesIntoStep;
     capture.target = drawn ? &gl : nullptr;
     stepFrame();
     ++framesRun;
@@ -133,7 +120,7 @@ void runNextFrame(bool drawn) {
 // Every frame whose time has come runs, and the last of them is drawn; when
 // none has, the last frame is drawn again (after a display-mode switch the new
 // window needs it too).
-bool playFrame() {
+bool playDueFrames() {
     const std::int64_t now = sdlCounter();
     if (!started) {
         started = true;
@@ -159,15 +146,16 @@ bool playFrame() {
 
 int play(const Replay& replay, bool exitWhenDone) {
     script = &replay;
+    cursor.emplace(replay);
     exitAtEnd = exitWhenDone;
     for (const ReplayStep& step : replay.steps) totalFrames += step.frames;
     answersFromScript = true;
     scripted.frequency = replay.frequency;
     scripted.counter = 0;
     sdlCounterFrequency(realFrequency);
-    frameStep = playFrame;
+    frameStep = playDueFrames;
     capture.target = &gl;
-    const int exitCode = runGameOnSdl(capture);
+    const int exitCode = runGameOnSdl(capture, "kwplay");
     if (framesRun < totalFrames)
         std::fprintf(stderr, "kwplay: stopped after frame %lld of %lld\n", framesRun, totalFrames);
     return exitCode;

@@ -1,7 +1,7 @@
 #include "kwplay_platform.h"
 
-#include "scripted_platform.h"
-#include "shell/sdl_input.h"
+#include "replay/scripted_platform.h"
+#include "shell/sdl/sdl_input.h"
 #include "world/platform.h"
 
 bool answersFromScript = false;

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "replay_script.h"
+#include "replay/replay_script.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
     std::fputs(replayFrequencyLine(fps * ticksPerFrame).c_str(), stdout);
     while (frames > 0) {
         const long long run = std::min<long long>(frames, 1 + (long long)random.below(60));
-        const unsigned keys = unsigned(random.below(1u << 10));
+        const unsigned keys = unsigned(random.below(1u << replayKeyCount));
         // Runs of equal frames, with the frame time drawn once per run.
         const long long ticks = ticksPerFrame / 2 + (long long)random.below(ticksPerFrame + 1);
         // A run of one frame is written as a frame line.

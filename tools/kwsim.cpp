@@ -5,12 +5,12 @@
 #include <string>
 
 #include "png_frame.h"
-#include "replay_run.h"
-#include "replay_script.h"
-#include "scripted_platform.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
+#include "replay/scripted_platform.h"
 #include "stdout_binary.h"
 #include "world/world_state.h"
-#include "world_json.h"
+#include "replay/world_json.h"
 
 namespace {
 

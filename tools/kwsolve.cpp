@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "replay_run.h"
-#include "replay_script.h"
-#include "scripted_platform.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
+#include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/world_state.h"
-#include "world_snapshot.h"
 
 namespace {
 

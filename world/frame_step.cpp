@@ -90,15 +90,5 @@ bool stepFrame() {
     return true;
 }
 
-void resetWorld() {
-    player = KWcharacter();
-    terrainPieces.clear();
-    critters.clear();
-    bullets.clear();
-    scrollX = 0;
-    for (bool& done : spawnRuleDone) done = false;
-    playerFireTimer = 0;
-    counterFrequency = counterAtStart = lastCounter = 0;
-    frameTimerStarted = false;
-    frameTime = 0;
-}
+// The start state is a world of start values: the reset puts it back.
+void resetWorld() { restoreSnapshot(WorldSnapshot{}); }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "tools/scripted_platform.h"
+#include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/world_state.h"

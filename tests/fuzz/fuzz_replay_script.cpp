@@ -7,8 +7,8 @@
 #include <sstream>
 #include <string>
 
-#include "tools/replay_run.h"
-#include "tools/replay_script.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
 #include "world/game.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

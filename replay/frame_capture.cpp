@@ -1,0 +1,92 @@
+#include "frame_capture.h"
+
+void FrameCapture::drawInto(Scene& into) const {
+    for (const Step& s : steps_) {
+        switch (s.kind) {
+        case Kind::clear: into.clear(); break;
+        case Kind::backdrop: into.backdrop(); break;
+        case Kind::reset: into.reset(); break;
+        case Kind::view: into.viewTransform(s.scrollX); break;
+        case Kind::corridor: into.corridor(); break;
+        case Kind::centreLine: into.centreLine(); break;
+        case Kind::terrain: into.terrain(terrain_[s.index]); break;
+        case Kind::critter: into.critter(critters_[s.index]); break;
+        case Kind::bullet: into.bullet(bullets_[s.index]); break;
+        case Kind::character: into.character(characters_[s.index]); break;
+        case Kind::levelComplete: into.levelCompleteText(); break;
+        case Kind::gameOver: into.gameOverText(); break;
+        }
+    }
+}
+
+void FrameCapture::clear() {
+    steps_.clear();
+    terrain_.clear();
+    critters_.clear();
+    bullets_.clear();
+    characters_.clear();
+    levelComplete_ = gameOver_ = false;
+    keep(Kind::clear);
+    ForwardingScene::clear();
+}
+
+void FrameCapture::backdrop() {
+    keep(Kind::backdrop);
+    ForwardingScene::backdrop();
+}
+
+void FrameCapture::reset() {
+    keep(Kind::reset);
+    ForwardingScene::reset();
+}
+
+void FrameCapture::viewTransform(float scrollX) {
+    steps_.push_back({Kind::view, scrollX});
+    ForwardingScene::viewTransform(scrollX);
+}
+
+void FrameCapture::corridor() {
+    keep(Kind::corridor);
+    ForwardingScene::corridor();
+}
+
+void FrameCapture::centreLine() {
+    keep(Kind::centreLine);
+    ForwardingScene::centreLine();
+}
+
+void FrameCapture::terrain(const KWterrain& t) {
+    steps_.push_back({Kind::terrain, 0, terrain_.size()});
+    terrain_.push_back(t);
+    ForwardingScene::terrain(t);
+}
+
+void FrameCapture::critter(const KWcritter& c) {
+    steps_.push_back({Kind::critter, 0, critters_.size()});
+    critters_.push_back(c);
+    ForwardingScene::critter(c);
+}
+
+void FrameCapture::bullet(const KWbullet& b) {
+    steps_.push_back({Kind::bullet, 0, bullets_.size()});
+    bullets_.push_back(b);
+    ForwardingScene::bullet(b);
+}
+
+void FrameCapture::character(const KWcharacter& p) {
+    steps_.push_back({Kind::character, 0, characters_.size()});
+    characters_.push_back(p);
+    ForwardingScene::character(p);
+}
+
+void FrameCapture::levelCompleteText() {
+    keep(Kind::levelComplete);
+    levelComplete_ = true;
+    ForwardingScene::levelCompleteText();
+}
+
+void FrameCapture::gameOverText() {
+    keep(Kind::gameOver);
+    gameOver_ = true;
+    ForwardingScene::gameOverText();
+}

@@ -1,0 +1,65 @@
+#include "replay_run.h"
+
+#include "forwarding_scene.h"
+#include "replay_cursor.h"
+#include "scripted_platform.h"
+#include "world/game.h"
+
+namespace {
+
+// Notes which end-of-game texts a frame draws, and passes the drawing on to a
+// real scene while one is set.
+class TextWatch : public ForwardingScene {
+public:
+    bool levelComplete = false;
+    bool gameOver = false;
+
+    void levelCompleteText() override {
+        levelComplete = true;
+        ForwardingScene::levelCompleteText();
+    }
+    void gameOverText() override {
+        gameOver = true;
+        ForwardingScene::gameOverText();
+    }
+};
+
+}  // namespace
+
+void holdReplayKeys(unsigned keyMask) {
+    scripted.held.reset();
+    for (unsigned k = 0; k < replayKeyCount; ++k)
+        if (keyMask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
+}
+
+void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame,
+               bool drawEveryFrame) {
+    TextWatch watch;
+    Scene* const hostScene = scene;
+    scene = &watch;
+    watch.target = drawing;  // the new context's render state
+    scripted.frequency = replay.frequency;
+    scripted.counter = 0;
+    initGame();
+    watch.target = nullptr;
+
+    ReplayCursor cursor(replay);
+    const ReplayStep* keysOf = nullptr;  // the step whose keys are held
+    FrameReport report;
+    while (!cursor.atEnd()) {
+        const ReplayStep& step = cursor.next();
+        if (&step != keysOf) {
+            holdReplayKeys(step.keyMask);
+            keysOf = &step;
+        }
+        scripted.counter += step.ticks;
+        watch.levelComplete = watch.gameOver = false;
+        if (drawEveryFrame || cursor.atEnd()) watch.target = drawing;
+        stepFrame();
+        report.frame = cursor.framesRun();
+        report.levelComplete = watch.levelComplete;
+        report.gameOver = watch.gameOver;
+        afterFrame(report);
+    }
+    scene = hostScene;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+// One `frame` or `repeat` line: `frames` frames, each advancing the counter by
+// `ticks` with the keys of `keyMask` held (bit i: replayKeys[i]).
+struct ReplayStep {
+    std::int64_t frames = 1;
+    std::int64_t ticks = 0;
+    unsigned keyMask = 0;
+};
+
+struct Replay {
+    std::int64_t frequency = 1000000;
+    std::vector<ReplayStep> steps;
+};
+
+struct ReplayKey {
+    const char* name;
+    int virtualKey;
+};
+constexpr unsigned replayKeyCount = 10;
+extern const ReplayKey replayKeys[replayKeyCount];
+
+// The mask of the replay keys that `held` says are held.
+unsigned heldReplayKeys(bool (*held)(int virtualKey));
+
+// Reads and checks a whole script. On a malformed line, returns false with the
+// line number and the reason; nothing of the script is to be run then. A last
+// line without its newline that does not read (a recording cut off in the
+// middle of a line) is left out, and `unfinished` says so.
+bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason);
+bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason, bool& unfinished);
+
+// Reads and checks the script at `path` (standard input for null or "-"). On
+// failure prints "TOOL: line L: reason" (or why the file cannot be read) on
+// standard error and returns false.
+bool loadReplay(const char* path, const char* tool, Replay& replay);
+
+// The lines of a script, as the reader reads them back, each with its newline:
+// "frequency N", and "frame T KEY..." or "repeat N T KEY..." for a step.
+std::string replayFrequencyLine(std::int64_t frequency);
+std::string replayStepLine(const ReplayStep& step);

@@ -1,0 +1,43 @@
+#include "sdl_game.h"
+
+#include <cstdio>
+
+#include "shell/game_window.h"
+#include "shell/main_loop.h"
+#include "sdl_window_system.h"
+#include "world/scene.h"
+
+int runGameOnSdl(Scene& drawing, const char* program) {
+    sdlProgramName = program;
+    // The stroke font library speaks X, so the window is an X window too (on
+    // Wayland through XWayland); SDL_VIDEODRIVER in the environment still wins.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // No screen saver or monitor power-down while the game runs.
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // Another window taking the focus leaves a fullscreen game running behind it;
+    // only minimising stops it.
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(stderr, "%s: cannot start the video system: %s\n", program, sdlError().c_str());
+        return 1;
+    }
+    SDL_DisableScreenSaver();
+
+    SDL_DisplayMode desktop;
+    if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+        std::fprintf(stderr, "%s: cannot read the desktop's size: %s\n", program, sdlError().c_str());
+        SDL_Quit();
+        return 1;
+    }
+    setWindowSizeFromDesktop(desktop.w, desktop.h);
+
+    SdlWindowSystem sdl;
+    windowSystem = &sdl;
+    Scene* const before = scene;
+    scene = &drawing;
+    const int exitCode = runGame();
+    scene = before;
+    windowSystem = nullptr;
+    SDL_Quit();
+    return exitCode;
+}

@@ -1,8 +1,0 @@
-#pragma once
-
-class Scene;
-
-// The game on SDL, as the program kwshooter runs it: starts SDL's video with
-// the game's hints, sizes the window from the desktop, runs the loop with this
-// scene drawing, and ends SDL. Returns the exit code.
-int runGameOnSdl(Scene& drawing);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/sdl/sdl_window_system.h"
+
+// The window-system layer in a browser: SDL2's emscripten layer for the canvas,
+// its WebGL context and the keys, with the page for what SDL cannot do there.
+// Fullscreen is the browser's fullscreen of the canvas, asked for when F1 is
+// pressed; a refusal is the fullscreen question. Message boxes are shown on the
+// page; the question is the browser's own modal box.
+class WebWindowSystem : public SdlWindowSystem {
+public:
+    bool changeDisplayMode(int width, int height, int bitsPerPixel) override;
+    void restoreDisplayMode() override;
+    void showCursor(bool show) override;
+    BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                         BoxButtons buttons) override;
+    WindowHandle createWindow(const std::string& title, int x, int y, int width, int height,
+                              WindowStyle style) override;
+    // SDL's events, and F1 once the browser has answered it.
+    bool pollEvent(WindowEvent& event) override;
+};

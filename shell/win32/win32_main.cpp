@@ -1,0 +1,19 @@
+// kwshooter.exe: the game in a Win32 window with a WGL context.
+#include <windows.h>
+
+#include "shell/game_window.h"
+#include "shell/main_loop.h"
+#include "render/render.h"
+#include "win32_window_system.h"
+#include "world/scene.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    int screenWidth = 0, screenHeight = 0;
+    win32ScreenSize(screenWidth, screenHeight);
+    setWindowSizeFromDesktop(screenWidth, screenHeight);
+    Win32WindowSystem win32;
+    windowSystem = &win32;
+    GLScene glScene;
+    scene = &glScene;
+    return runGame();
+}

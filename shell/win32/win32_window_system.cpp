@@ -1,0 +1,173 @@
+#include "win32_window_system.h"
+
+#include <windows.h>
+
+#include "shell/main_loop.h"
+
+namespace {
+
+HINSTANCE appInstance = nullptr;
+const char className[] = "OpenGL";
+
+// Windowed and fullscreen styles; both get WS_CLIPSIBLINGS and WS_CLIPCHILDREN
+// when the window is made.
+DWORD styleOf(WindowStyle s) { return s == WindowStyle::fullscreen ? WS_POPUP : WS_OVERLAPPEDWINDOW; }
+DWORD extendedStyleOf(WindowStyle s) {
+    return s == WindowStyle::fullscreen ? WS_EX_APPWINDOW : WS_EX_APPWINDOW | WS_EX_WINDOWEDGE;
+}
+
+// The same request for every window: double-buffered RGBA, 16 colour bits, 16 depth bits.
+PIXELFORMATDESCRIPTOR pixelFormatRequest() {
+    PIXELFORMATDESCRIPTOR pfd{};
+    pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+    pfd.nVersion = 1;
+    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+    pfd.iPixelType = PFD_TYPE_RGBA;
+    pfd.cColorBits = 16;
+    pfd.cDepthBits = 16;
+    pfd.iLayerType = PFD_MAIN_PLANE;
+    return pfd;
+}
+
+void send(WindowEvent::Kind kind, int key = 0, int width = 0, int height = 0) {
+    handleWindowMessage(WindowEvent{kind, key, width, height});
+}
+
+// The window procedure of the class "OpenGL".
+LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ACTIVATE:  // the high word is the minimised state; active or not is ignored
+        send(HIWORD(wParam) ? WindowEvent::minimised : WindowEvent::restored);
+        return 0;
+    case WM_SYSCOMMAND:
+        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;  // refused
+        break;
+    case WM_CLOSE:  // the window itself goes when the loop ends
+        send(WindowEvent::closeRequest);
+        return 0;
+    case WM_KEYDOWN:
+        send(WindowEvent::keyDown, wParam < 256 ? int(wParam) : -1);
+        return 0;
+    case WM_KEYUP:
+        send(WindowEvent::keyUp, wParam < 256 ? int(wParam) : -1);
+        return 0;
+    case WM_SIZE:
+        send(WindowEvent::resized, 0, LOWORD(lParam), HIWORD(lParam));
+        return 0;
+    default:
+        break;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+void win32ScreenSize(int& width, int& height) {
+    width = GetSystemMetrics(SM_CXSCREEN);
+    height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+bool Win32WindowSystem::registerClass() {
+    appInstance = GetModuleHandleA(nullptr);
+    WNDCLASSA wc{};
+    wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
+    wc.lpfnWndProc = windowProcedure;
+    wc.hInstance = appInstance;
+    wc.hIcon = LoadIconA(nullptr, IDI_WINLOGO);
+    wc.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    wc.lpszClassName = className;
+    return RegisterClassA(&wc) != 0;
+}
+
+bool Win32WindowSystem::unregisterClass() {
+    const bool ok = UnregisterClassA(className, appInstance) != 0;
+    appInstance = nullptr;
+    return ok;
+}
+
+bool Win32WindowSystem::changeDisplayMode(int width, int height, int bitsPerPixel) {
+    DEVMODEA mode{};
+    mode.dmSize = sizeof(DEVMODEA);
+    mode.dmPelsWidth = DWORD(width);
+    mode.dmPelsHeight = DWORD(height);
+    mode.dmBitsPerPel = DWORD(bitsPerPixel);
+    mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
+    // Temporary: the restore below, or the end of the program, undoes it.
+    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+}
+
+void Win32WindowSystem::restoreDisplayMode() { ChangeDisplaySettingsA(nullptr, 0); }
+
+void Win32WindowSystem::showCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
+
+BoxAnswer Win32WindowSystem::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
+                                        BoxButtons buttons) {
+    UINT flags = icon == BoxIcon::stop          ? MB_ICONSTOP
+                 : icon == BoxIcon::exclamation ? MB_ICONEXCLAMATION
+                                                : MB_ICONINFORMATION;
+    flags |= buttons == BoxButtons::yesNo ? MB_YESNO : MB_OK;
+    const int answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
+    // Every answer but Yes counts as No (wine answers Escape on Yes/No with IDCANCEL).
+    if (buttons == BoxButtons::ok) return BoxAnswer::ok;
+    return answer == IDYES ? BoxAnswer::yes : BoxAnswer::no;
+}
+
+void Win32WindowSystem::adjustWindowRect(int& width, int& height, WindowStyle style) {
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, styleOf(style), FALSE, extendedStyleOf(style));
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+}
+
+WindowHandle Win32WindowSystem::createWindow(const std::string& title, int x, int y, int width, int height,
+                                             WindowStyle style) {
+    return CreateWindowExA(extendedStyleOf(style), className, title.c_str(),
+                           styleOf(style) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width, height, nullptr,
+                           nullptr, appInstance, nullptr);
+}
+
+bool Win32WindowSystem::destroyWindow(WindowHandle window) { return DestroyWindow(HWND(window)) != 0; }
+
+DeviceHandle Win32WindowSystem::getDeviceContext(WindowHandle window) { return GetDC(HWND(window)); }
+
+bool Win32WindowSystem::releaseDeviceContext(WindowHandle window, DeviceHandle device) {
+    return ReleaseDC(HWND(window), HDC(device)) != 0;
+}
+
+int Win32WindowSystem::choosePixelFormat(DeviceHandle device) {
+    const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest();
+    return ChoosePixelFormat(HDC(device), &pfd);
+}
+
+bool Win32WindowSystem::setPixelFormat(DeviceHandle device, int format) {
+    const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest();
+    return SetPixelFormat(HDC(device), format, &pfd) != 0;
+}
+
+ContextHandle Win32WindowSystem::createContext(DeviceHandle device) { return wglCreateContext(HDC(device)); }
+
+bool Win32WindowSystem::makeCurrent(DeviceHandle device, ContextHandle context) {
+    return wglMakeCurrent(HDC(device), HGLRC(context)) != 0;
+}
+
+bool Win32WindowSystem::deleteContext(ContextHandle context) { return wglDeleteContext(HGLRC(context)) != 0; }
+
+void Win32WindowSystem::showWindow(WindowHandle window) { ShowWindow(HWND(window), SW_SHOW); }
+void Win32WindowSystem::setForeground(WindowHandle window) { SetForegroundWindow(HWND(window)); }
+void Win32WindowSystem::setFocus(WindowHandle window) { SetFocus(HWND(window)); }
+void Win32WindowSystem::swapBuffers(DeviceHandle device) { SwapBuffers(HDC(device)); }
+
+bool Win32WindowSystem::pollEvent(WindowEvent& event) {
+    MSG message;
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    event = WindowEvent{};
+    if (message.message == WM_QUIT) {
+        event.kind = WindowEvent::quit;
+        return true;
+    }
+    TranslateMessage(&message);
+    DispatchMessageA(&message);  // the window procedure has handled it by now
+    return true;
+}
+
+void Win32WindowSystem::postQuit() { PostQuitMessage(0); }
