@@ -23,3 +23,9 @@ status=0
 "$kwplay" /nonexistent.replay 2>"$work/err" || status=$?
 [ "$status" = 2 ] && grep -q "^kwplay: cannot read '/nonexistent.replay'" "$work/err" ||
   { echo "FAIL: a missing script: status $status, $(cat "$work/err")"; exit 1; }
+# A good script with no display to play it on: the message names kwplay.
+status=0
+printf 'frame 1\n' >"$work/good.replay"
+"$kwplay" "$work/good.replay" >/dev/null 2>"$work/err" || status=$?
+[ "$status" = 1 ] && grep -q "^kwplay: cannot start the video system: " "$work/err" ||
+  { echo "FAIL: no display: status $status, $(cat "$work/err")"; exit 1; }
