@@ -19,8 +19,8 @@
 
 #include "render/render.h"
 #include "shell/game_window.h"
-#include "shell/sdl/gl_window.h"
 #include "shell/main_loop.h"
+#include "shell/sdl/gl_window.h"
 #include "shell/sdl/sdl_window_system.h"
 #include "world/game.h"
 #include "world/keys.h"

@@ -7,7 +7,7 @@
 set -eu
 kwsim=$1 replay=$2 work=$3
 mkdir -p "$work"
-rm -f "$work/frame.png"
+trap 'rm -rf "$work"' EXIT
 status=0
 SDL_VIDEODRIVER=offscreen "$kwsim" --final --png "$work/frame.png" "$replay" >"$work/out" 2>"$work/err" || status=$?
 [ "$status" = 0 ] || { echo "FAIL: exit status $status"; cat "$work/err"; exit 1; }

@@ -6,6 +6,7 @@
 set -eu
 kwplay=$1 kwsim=$2 work=$3
 mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT
 unset DISPLAY
 n=0
 for script in 'frame 1\nbogus\n' 'frame 1 jump\n' 'repeat 0 5\n' 'frame 1\nfrequency 60\n' 'frame ten\n'; do

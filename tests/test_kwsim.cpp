@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -23,12 +25,29 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
+// A folder of its own for one run's files, removed with them however the test ends.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = ::testing::TempDir() + "kwsim_test_XXXXXX";
+        if (mkdtemp(pattern.data())) path_ = pattern;
+    }
+    ~TempFolder() {
+        if (!path_.empty()) std::filesystem::remove_all(path_);
+    }
+    bool ok() const { return !path_.empty(); }
+    std::string file(const char* name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 // Runs kwsim with ARGS and SCRIPT on its standard input.
 KwsimRun kwsim(const std::string& args, const std::string& script) {
-    // ctest runs the cases of this file in parallel processes: one set of files each.
-    const std::string base = ::testing::TempDir() + "kwsim_" + std::to_string(getpid()) + "_";
-    const std::string in = base + "in.txt", out = base + "out.txt", err = base + "err.txt";
-    std::ofstream(in) << script;
+    const TempFolder folder;
+    EXPECT_TRUE(folder.ok()) << "no temporary folder in " << ::testing::TempDir();
+    const std::string in = folder.file("in.txt"), out = folder.file("out.txt"), err = folder.file("err.txt");
+    std::ofstream(in, std::ios::binary) << script;
     const std::string cmd = std::string(KWSIM_PATH) + " " + args + " < " + in + " > " + out + " 2> " + err;
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
@@ -87,4 +106,14 @@ TEST(Kwsim, NonFiniteFloatsArePrintedAsStrings) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\"dt\":9.223372e+18"), std::string::npos) << r.out.substr(0, 200);
     EXPECT_NE(r.out.find("\"player\":{\"x\":2.4903105e+19,\"y\":\"-inf\""), std::string::npos) << r.out.substr(0, 400);
+}
+
+TEST(Kwsim, ARecordingCutOffInItsLastLineIsShortenedWithANote) {
+    // A crash while writing the third line: two frames play, and kwsim says so.
+    const KwsimRun r = kwsim("--final", "frequency 60\nframe 1 right\nframe 1 right\nframe 1 ri");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("{\"frame\":2,", 0), 0u) << r.out.substr(0, 80);
+    EXPECT_EQ(r.err, "kwsim: line 4: an unfinished last line, left out\n");
+    // A whole last line without its newline is no note.
+    EXPECT_EQ(kwsim("--final", "frequency 60\nframe 1 right").err, "");
 }

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "render/render.h"
-#include "shell/sdl/gl_window.h"
 #include "replay/frame_capture.h"
-#include "tools/png_file.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "replay/scripted_platform.h"
+#include "shell/sdl/gl_window.h"
+#include "tools/png_file.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/world_state.h"
@@ -69,7 +69,11 @@ protected:
     }
     void TearDown() override {
         scene = &none;
-        if (HasFailure()) {
+        // A failed frame is kept only when asked for: tests leave no files behind.
+        const char* keep = std::getenv("KW_KEEP_TEST_FILES");
+        if (HasFailure() && !(keep && std::string(keep) == "1")) {
+            ADD_FAILURE() << "KW_KEEP_TEST_FILES=1 keeps the frame that failed in " << PIXEL_FAILURE_DIR;
+        } else if (HasFailure()) {
             const std::string path = std::string(PIXEL_FAILURE_DIR) + "/" +
                                      ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".png";
             std::string error;

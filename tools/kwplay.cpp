@@ -11,7 +11,7 @@
 #include "kwplay_platform.h"
 #include "render/render.h"
 #include "replay/frame_capture.h"
-#include "replay/replay_cursor.h"
+#include "replay/replay_pacer.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "replay/scripted_platform.h"
@@ -91,21 +91,13 @@ int record(const char* path) {
 
 // --- Playing ---
 
-const Replay* script = nullptr;
-std::optional<ReplayCursor> cursor;  // the next frame of the script
+std::optional<ReplayPacer> pacer;  // the script against the real clock
 long long totalFrames = 0;
 bool exitAtEnd = false;
 bool started = false;
 std::int64_t realStart = 0, realFrequency = 1;
 
-// The script's time of the frame after the next `ahead` ones, in seconds.
-double dueTime(long long ahead) {
-    const std::int64_t ticks = cursor->ticksAfter(ahead + 1);
-    return ticks < 0 ? 1e300 : double(ticks) / double(script->frequency);
-}
-
-void runNextFrame(bool drawn) {
-    const ReplayStep& step = cursor->next();
+void runScriptFrame(const ReplayStep& step, bool drawn) {
     holdReplayKeys(step.keyMask);
     scripted.counter += step.ticks;
     capture.target = drawn ? &gl : nullptr;
@@ -128,14 +120,7 @@ bool playDueFrames() {
         if (totalFrames == 0 && exitAtEnd) windowSystem->postQuit();
     }
     const double elapsed = double(now - realStart) / double(realFrequency);
-    bool drew = false;
-    while (framesRun < totalFrames && dueTime(0) <= elapsed) {
-        const bool last = !(framesRun + 1 < totalFrames && dueTime(1) <= elapsed);
-        runNextFrame(last);
-        drew = last;
-        if (drew) break;
-    }
-    if (!drew) {
+    if (!pacer->catchUp(elapsed, runScriptFrame)) {
         if (capture.empty())
             gl.clear();
         else
@@ -145,8 +130,7 @@ bool playDueFrames() {
 }
 
 int play(const Replay& replay, bool exitWhenDone) {
-    script = &replay;
-    cursor.emplace(replay);
+    pacer.emplace(replay);
     exitAtEnd = exitWhenDone;
     for (const ReplayStep& step : replay.steps) totalFrames += step.frames;
     answersFromScript = true;

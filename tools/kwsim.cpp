@@ -8,9 +8,9 @@
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "replay/scripted_platform.h"
+#include "replay/world_json.h"
 #include "stdout_binary.h"
 #include "world/world_state.h"
-#include "replay/world_json.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
+#include "sdl_window_system.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "sdl_window_system.h"
 #include "world/scene.h"
 
 int runGameOnSdl(Scene& drawing, const char* program) {

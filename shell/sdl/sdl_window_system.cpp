@@ -164,7 +164,10 @@ void SdlWindowSystem::swapBuffers(DeviceHandle device) { SDL_GL_SwapWindow(stati
 
 bool SdlWindowSystem::pollEvent(WindowEvent& event) {
     event = WindowEvent{};
-    if (quitPosted_) {  // comes before anything else, as a posted quit does on Windows
+    // A posted quit comes before any other pending event, so that no frame runs
+    // after a close request. (Windows, too, runs no frame in between, though
+    // there the messages posted after PostQuitMessage still come first.)
+    if (quitPosted_) {
         quitPosted_ = false;
         event.kind = WindowEvent::quit;
         return true;

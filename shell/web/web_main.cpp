@@ -5,9 +5,9 @@
 
 #include <cstdio>
 
+#include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "render/render.h"
 #include "web_page.h"
 #include "web_window_system.h"
 #include "world/scene.h"

@@ -1,9 +1,9 @@
 // kwshooter.exe: the game in a Win32 window with a WGL context.
 #include <windows.h>
 
+#include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "render/render.h"
 #include "win32_window_system.h"
 #include "world/scene.h"
 

@@ -13,6 +13,7 @@ focus "$game_window"
 
 xmessage -geometry 300x100+1100+600 -title "Another window" "another window" &
 other_pid=$!
+track "$other_pid"
 other=$(wait_for_window "Another window") || fail "the other window did not appear"
 focus "$other"
 sleep 1

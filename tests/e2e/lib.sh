@@ -2,7 +2,27 @@
 # window manager, driven by real key events (XTEST) and checked on screenshots.
 # Expects KWSHOOTER, PNG_PROBE and WORK (a scratch directory) in the environment;
 # KWSHOOTER_PRELOAD, if set, is preloaded into the game (sanitizer builds).
+# A case ends what it started, by process id, and removes WORK when it ends,
+# passed or failed (KW_KEEP_TEST_FILES=1 keeps it, to look at the screenshots).
 set -eu
+mkdir -p "$WORK"
+
+game_pid='' game_wrapper='' started=''
+# track PID: a process of the case's own (a child of this shell), ended with it.
+track() { started="$started $1"; }
+end_case() {
+  local status=$? pid
+  set +e
+  # The game is the wrapper's child: once its status is written it is gone.
+  [ -n "$game_pid" ] && [ ! -f "$WORK/game.status" ] && kill "$game_pid" 2>/dev/null
+  for pid in $game_wrapper $started; do
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+  done
+  [ "${KW_KEEP_TEST_FILES:-}" = 1 ] || rm -rf "$WORK"
+  exit "$status"
+}
+trap end_case EXIT
 
 fail() {
   echo "FAIL: $*" >&2
@@ -14,18 +34,24 @@ fail() {
 # start_wm: a window manager, for WM_DELETE_WINDOW, iconify and focus.
 start_wm() {
   openbox >"$WORK/wm.log" 2>&1 &
-  wm_pid=$!
+  track $!
   sleep 0.5
 }
 
 # start_game [COMMAND ARG ...]: runs the game (or COMMAND, a program that opens
-# the game's window) in the background; game_pid holds its process.
+# the game's window) in the background; game_pid holds its process, and its exit
+# status lands in $WORK/game.status.
 start_game() {
-  rm -f "$WORK/game.status"
+  rm -f "$WORK/game.status" "$WORK/game.pid"
   [ $# -gt 0 ] || set -- "$KWSHOOTER"
-  ( set +e; LD_PRELOAD=${KWSHOOTER_PRELOAD:-} "$@" >"$WORK/game.out" 2>"$WORK/game.err"
+  ( set +e
+    LD_PRELOAD=${KWSHOOTER_PRELOAD:-} "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
+    echo $! >"$WORK/game.pid"
+    wait $!
     echo $? >"$WORK/game.status" ) &
-  game_pid=$!
+  game_wrapper=$!
+  while [ ! -s "$WORK/game.pid" ]; do sleep 0.01; done
+  game_pid=$(cat "$WORK/game.pid")
   game_window=$(wait_for_window "Computer Graphics") || fail "no window titled \"Computer Graphics\""
   focus "$game_window"
 }
