@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "shell/game_window.h"
+#include "shell/gamepad.h"
 #include "shell/main_loop.h"
 #include "shell/sdl/sdl_input.h"
 #include "shell/sdl/sdl_window_system.h"
@@ -198,4 +200,149 @@ TEST_F(SdlLayer, TheCounterTicksAtItsFrequency) {
     const std::int64_t after = sdlCounter();
     EXPECT_GE(after - before, frequency / 50);       // at least the 20 ms slept
     EXPECT_LT(after - before, frequency * 2);        // and not seconds
+}
+
+namespace {
+
+// A pad plugged in through SDL's virtual joysticks: SDL maps it as a game
+// controller with its buttons and axes in SDL's own order.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+        desc.button_mask = (1u << desc.nbuttons) - 1;
+        desc.axis_mask = (1u << desc.naxes) - 1;
+        desc.name = "Test pad";
+        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        if (index_ >= 0) stick_ = SDL_JoystickOpen(index_);
+    }
+    ~VirtualPad() { unplug(); }
+    bool ok() const { return stick_ != nullptr; }
+    void button(SDL_GameControllerButton b, bool down) { SDL_JoystickSetVirtualButton(stick_, b, down); }
+    void axis(SDL_GameControllerAxis a, Sint16 value) { SDL_JoystickSetVirtualAxis(stick_, a, value); }
+    void unplug() {
+        if (!stick_) return;
+        SDL_JoystickClose(stick_);
+        SDL_JoystickDetachVirtual(index_);
+        stick_ = nullptr;
+    }
+
+private:
+    int index_ = -1;
+    SDL_Joystick* stick_ = nullptr;
+};
+
+}  // namespace
+
+class SdlPads : public SdlLayer {
+protected:
+    void SetUp() override {
+        SdlLayer::SetUp();
+        // The test's window is hidden and has no focus, where SDL would hold
+        // back a pad's input (the game's own window has the focus).
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << sdlError();
+    }
+    void TearDown() override {
+        sdl.closePads();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        SdlLayer::TearDown();
+    }
+    // One round of events, as the loop drains them before a frame; the key
+    // events that came with it.
+    std::vector<WindowEvent> drain() {
+        std::vector<WindowEvent> keys;
+        WindowEvent e;
+        while (sdl.pollEvent(e))
+            if (e.kind == WindowEvent::keyDown || e.kind == WindowEvent::keyUp) keys.push_back(e);
+        return keys;
+    }
+    static std::vector<int> gameKeysHeld() {
+        std::vector<int> held;
+        for (int k : {vkUp, vkDown, vkLeft, vkRight, vkSpace, vkControl})
+            if (gameKeyHeld(k)) held.push_back(k);
+        return held;
+    }
+};
+
+// Each of the pad's inputs through SDL's game-controller API, plugged in and
+// pulled out while the layer runs.
+TEST_F(SdlPads, APadHoldsTheGameKeysAndSendsTheShellKeys) {
+    VirtualPad pad;
+    ASSERT_TRUE(pad.ok()) << sdlError();
+    drain();
+    EXPECT_EQ(gamepads.attached(), 1u) << "the pad was not taken when plugged in";
+
+    struct Case {
+        std::vector<SDL_GameControllerButton> buttons;
+        Sint16 x, y, rightTrigger;
+        std::vector<int> held;
+        const char* what;
+    };
+    using B = SDL_GameControllerButton;
+    const Case cases[] = {
+        {{}, 0, 0, 0, {}, "nothing"},
+        {{SDL_CONTROLLER_BUTTON_DPAD_UP}, 0, 0, 0, {vkUp}, "D-pad up"},
+        {{SDL_CONTROLLER_BUTTON_DPAD_DOWN}, 0, 0, 0, {vkDown}, "D-pad down"},
+        {{SDL_CONTROLLER_BUTTON_DPAD_LEFT}, 0, 0, 0, {vkLeft}, "D-pad left"},
+        {{SDL_CONTROLLER_BUTTON_DPAD_RIGHT}, 0, 0, 0, {vkRight}, "D-pad right"},
+        {{SDL_CONTROLLER_BUTTON_A}, 0, 0, 0, {vkSpace}, "south"},
+        {{SDL_CONTROLLER_BUTTON_X}, 0, 0, 0, {vkControl}, "west"},
+        {{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}, 0, 0, 0, {vkControl}, "right shoulder"},
+        {{SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_Y}, 0, 0, 0, {}, "east and north"},
+        {{}, 0, 0, 32767, {vkControl}, "right trigger"},
+        {{}, 32767, 0, 0, {vkRight}, "stick right"},
+        {{}, -32768, 0, 0, {vkLeft}, "stick left"},
+        {{}, 0, -32768, 0, {vkUp}, "stick up"},
+        {{}, 23170, 23170, 0, {vkDown, vkRight}, "stick down and right"},
+        {{}, 5000, -5000, 0, {}, "stick inside the dead zone"},
+        {{B(SDL_CONTROLLER_BUTTON_DPAD_RIGHT), SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_X}, 0, -32768, 0,
+         {vkUp, vkRight, vkSpace, vkControl}, "walk, aim up, jump and fire"},
+    };
+    auto set = [&](const std::vector<B>& buttons, Sint16 x, Sint16 y, Sint16 rightTrigger) {
+        for (int b = 0; b <= SDL_CONTROLLER_BUTTON_DPAD_RIGHT; ++b) pad.button(B(b), false);
+        for (B b : buttons) pad.button(b, true);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTX, x);
+        pad.axis(SDL_CONTROLLER_AXIS_LEFTY, y);
+        pad.axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, rightTrigger);
+    };
+    for (const Case& c : cases) {
+        set(c.buttons, c.x, c.y, c.rightTrigger);
+        EXPECT_TRUE(drain().empty()) << c.what;
+        EXPECT_EQ(gameKeysHeld(), c.held) << c.what;
+    }
+    set({}, 0, 0, 0);
+
+    // Back and Start: Escape, as key events around the chord.
+    pad.button(SDL_CONTROLLER_BUTTON_BACK, true);
+    EXPECT_TRUE(drain().empty()) << "Back alone";
+    pad.button(SDL_CONTROLLER_BUTTON_START, true);
+    std::vector<WindowEvent> keys = drain();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].kind, WindowEvent::keyDown);
+    EXPECT_EQ(keys[0].key, vkEscape);
+    pad.button(SDL_CONTROLLER_BUTTON_START, false);
+    pad.button(SDL_CONTROLLER_BUTTON_Y, true);
+    keys = drain();
+    ASSERT_EQ(keys.size(), 2u);
+    EXPECT_EQ(keys[0].kind, WindowEvent::keyUp);
+    EXPECT_EQ(keys[0].key, vkEscape);
+    EXPECT_EQ(keys[1].kind, WindowEvent::keyDown);
+    EXPECT_EQ(keys[1].key, vkF1);
+
+    // Pulled out while walking and with F1's chord down: nothing stays held.
+    pad.button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, true);
+    drain();
+    EXPECT_EQ(gameKeysHeld(), std::vector<int>{vkRight});
+    pad.unplug();
+    keys = drain();
+    EXPECT_EQ(gamepads.attached(), 0u);
+    EXPECT_TRUE(gameKeysHeld().empty());
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].kind, WindowEvent::keyUp);
+    EXPECT_EQ(keys[0].key, vkF1);
 }

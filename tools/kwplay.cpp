@@ -63,7 +63,7 @@ void writeLine(const std::string& line) {
 bool recordFrame() {
     const std::int64_t before = frameTimerStarted ? lastCounter : counterAtStart;
     const bool ok = stepFrame();
-    writeLine(replayStepLine({1, lastCounter - before, heldReplayKeys(sdlKeyHeld)}));
+    writeLine(replayStepLine({1, lastCounter - before, heldReplayKeys(gameKeyHeld)}));
     ++framesRun;
     return ok;
 }

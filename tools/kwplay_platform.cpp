@@ -6,7 +6,7 @@
 
 bool answersFromScript = false;
 
-bool keyHeld(int virtualKey) { return answersFromScript ? scriptedKeyHeld(virtualKey) : sdlKeyHeld(virtualKey); }
+bool keyHeld(int virtualKey) { return answersFromScript ? scriptedKeyHeld(virtualKey) : gameKeyHeld(virtualKey); }
 
 bool queryCounterFrequency(std::int64_t& ticksPerSecond) {
     return answersFromScript ? scriptedCounterFrequency(ticksPerSecond) : sdlCounterFrequency(ticksPerSecond);

@@ -1,9 +1,9 @@
-// The game's platform questions, answered by SDL: the keyboard as it is now and
-// the high-resolution counter. In a browser SDL knows no keyboard layout, so
+// The game's platform questions, answered by SDL: the keyboard as it is now
+// (and the pads as last read) and the high-resolution counter. In a browser SDL knows no keyboard layout, so
 // there the letters are the keys in their places on a US keyboard.
 #include "sdl_input.h"
 #include "world/platform.h"
 
-bool keyHeld(int virtualKey) { return sdlKeyHeld(virtualKey); }
+bool keyHeld(int virtualKey) { return gameKeyHeld(virtualKey); }
 bool queryCounterFrequency(std::int64_t& ticksPerSecond) { return sdlCounterFrequency(ticksPerSecond); }
 std::int64_t queryCounter() { return sdlCounter(); }

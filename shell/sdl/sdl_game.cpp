@@ -22,6 +22,11 @@ int runGameOnSdl(Scene& drawing, const char* program) {
         return 1;
     }
     SDL_DisableScreenSaver();
+    // Pads by the places of their buttons (south jumps on every make), and none
+    // at all where SDL cannot read them: the keyboard still plays.
+    SDL_SetHint(SDL_HINT_GAMECONTROLLER_USE_BUTTON_LABELS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+        std::fprintf(stderr, "%s: no gamepads: %s\n", program, sdlError().c_str());
 
     SDL_DisplayMode desktop;
     if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
@@ -38,6 +43,7 @@ int runGameOnSdl(Scene& drawing, const char* program) {
     const int exitCode = runGame();
     scene = before;
     windowSystem = nullptr;
+    sdl.closePads();
     SDL_Quit();
     return exitCode;
 }

@@ -1,5 +1,6 @@
 #include "sdl_input.h"
 
+#include "shell/gamepad.h"
 #include "world/keys.h"
 
 namespace {
@@ -63,6 +64,8 @@ bool sdlKeyHeld(const Uint8* state, int virtualKey) {
 }
 
 bool sdlKeyHeld(int virtualKey) { return sdlKeyHeld(SDL_GetKeyboardState(nullptr), virtualKey); }
+
+bool gameKeyHeld(int virtualKey) { return sdlKeyHeld(virtualKey) || gamepads.holds(virtualKey); }
 
 bool sdlCounterFrequency(std::int64_t& ticksPerSecond) {
     ticksPerSecond = std::int64_t(SDL_GetPerformanceFrequency());

@@ -16,6 +16,8 @@ int virtualKeyOf(SDL_Keycode key);
 bool sdlKeyHeld(const Uint8* keyboardState, int virtualKey);
 // The same for SDL's keyboard state now.
 bool sdlKeyHeld(int virtualKey);
+// The game's answer: held on the keyboard now, or on a pad as last read.
+bool gameKeyHeld(int virtualKey);
 
 bool sdlCounterFrequency(std::int64_t& ticksPerSecond);
 std::int64_t sdlCounter();

@@ -172,8 +172,20 @@ bool SdlWindowSystem::pollEvent(WindowEvent& event) {
         event.kind = WindowEvent::quit;
         return true;
     }
+    if (gamepads.nextEvent(event)) return true;
     SDL_Event e;
-    if (!SDL_PollEvent(&e)) return false;
+    if (!SDL_PollEvent(&e)) {
+        if (padsRead_) {
+            padsRead_ = false;
+            return false;
+        }
+        padsRead_ = true;
+        readPads(padStates_);
+        gamepads.update(padStates_, sdlKeyHeld);
+        if (gamepads.nextEvent(event)) return true;
+        padsRead_ = false;
+        return false;
+    }
     switch (e.type) {
     case SDL_QUIT:
         event.kind = WindowEvent::quit;
@@ -185,6 +197,11 @@ bool SdlWindowSystem::pollEvent(WindowEvent& event) {
             event.kind = WindowEvent::systemKey;
         else
             event.kind = e.type == SDL_KEYDOWN ? WindowEvent::keyDown : WindowEvent::keyUp;
+        gamepads.filterKeyboardEvent(event);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+        controllers_.handle(e);
         break;
     case SDL_WINDOWEVENT:
         // Still queued for a window that a display-mode toggle has destroyed:

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <vector>
+
+#include "sdl_gamepads.h"
 #include "shell/window_system.h"
 
 // The window-system layer on SDL2. SDL has no window class, device context or
@@ -32,14 +35,24 @@ public:
     void setForeground(WindowHandle window) override;
     void setFocus(WindowHandle window) override;
     void swapBuffers(DeviceHandle device) override;
+    // SDL's events; once they are all in, the pads are read for the frame
+    // that follows, and their shell keys come as key events.
     bool pollEvent(WindowEvent& event) override;
     void postQuit() override;
+    // The pads go before SDL is shut down.
+    void closePads() { controllers_.closeAll(); }
 
 protected:
+    // Every pad attached, as it is now: SDL's game controllers.
+    virtual void readPads(std::vector<PadState>& pads) { controllers_.read(pads); }
+
     SDL_Window* switchedWindow_ = nullptr;    // shown fullscreen by changeDisplayMode, not yet handed out
     SDL_Window* fullscreenWindow_ = nullptr;  // the fullscreen window handed out
     Uint32 currentWindowId_ = 0;              // the window whose events count
     bool quitPosted_ = false;
+    SdlGamepads controllers_;
+    std::vector<PadState> padStates_;
+    bool padsRead_ = false;  // in this round of events
 };
 
 // Requests the game's GL format for the next window: double-buffered RGBA, at
