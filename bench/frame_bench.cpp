@@ -6,7 +6,9 @@
 //   drawing  the game's frame step and drawing code on a plain window
 //   bullets  the same with 10,000 bullets in flight beyond the view
 //   game     the game's own loop: shell, world and drawing (runGame)
-// and prints the rates and their ratios to the minimal scene.
+//   game+pad the same with a gamepad plugged in (SDL's virtual joystick)
+// and prints the rates and their ratios to the minimal scene, and what reading
+// the pads costs a frame.
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -14,11 +16,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "render/render.h"
 #include "shell/game_window.h"
+#include "shell/gamepad.h"
 #include "shell/main_loop.h"
 #include "shell/sdl/gl_window.h"
 #include "shell/sdl/sdl_window_system.h"
@@ -105,8 +109,72 @@ private:
 };
 
 struct Rates {
-    std::vector<double> bare, minimal, drawing, bullets, game;
+    std::vector<double> bare, minimal, drawing, bullets, game, gameWithPad;
 };
+
+// A pad plugged in for a while, as SDL's virtual joystick maps it.
+class VirtualPad {
+public:
+    VirtualPad() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+        desc.button_mask = (1u << desc.nbuttons) - 1;
+        desc.axis_mask = (1u << desc.naxes) - 1;
+        index_ = SDL_JoystickAttachVirtualEx(&desc);
+    }
+    ~VirtualPad() {
+        if (index_ >= 0) SDL_JoystickDetachVirtual(index_);
+    }
+
+private:
+    int index_ = -1;
+};
+
+// The game's loop on the SDL layer; with a pad, the pad is there from the start.
+double gameLoopRate(int frames, bool withPad, Scene& drawing, Scene& none) {
+    resetWorld();
+    std::optional<VirtualPad> pad;
+    if (withPad) pad.emplace();
+    CountingWindowSystem sdl;
+    sdl.limit = frames;
+    windowSystem = &sdl;
+    scene = &drawing;
+    std::fill(std::begin(keyDown), std::end(keyDown), 0);
+    const auto start = Clock::now();
+    if (runGame() != 0) std::exit(1);
+    const double rate = sdl.swaps / secondsSince(start);
+    if (withPad && gamepads.attached() != 1) {
+        std::fprintf(stderr, "frame_bench: the pad was not taken\n");
+        std::exit(1);
+    }
+    sdl.closePads();
+    scene = &none;
+    windowSystem = nullptr;
+    return rate;
+}
+
+// A round of events with nothing pending, as the loop drains it before every
+// frame: SDL pumps its events, then the layer reads every pad and updates the
+// keys they hold. Nanoseconds a round.
+double padReadCost(bool withPad) {
+    std::optional<VirtualPad> pad;
+    if (withPad) pad.emplace();
+    CountingWindowSystem sdl;
+    WindowEvent e;
+    while (sdl.pollEvent(e)) {
+    }
+    const int reads = 100000;
+    const auto start = Clock::now();
+    for (int i = 0; i < reads; ++i)
+        while (sdl.pollEvent(e)) {
+        }
+    const double ns = 1e9 * secondsSince(start) / reads;
+    sdl.closePads();
+    return ns;
+}
 
 // Bullets flown out past the corridor's ends and on away from it, half on each
 // side, as a game left running collects them: never on the screen.
@@ -130,7 +198,10 @@ double median(std::vector<double> v) {
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    // The game starts SDL's game controllers too; a hidden or unfocused
+    // window still reads its pads here.
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
         std::fprintf(stderr, "frame_bench: %s\n", sdlError().c_str());
         return 1;
     }
@@ -194,29 +265,23 @@ int main(int argc, char** argv) {
             rates.bullets.push_back(frames / secondsSince(start));
             scene = &none;
         }
-        {
-            resetWorld();
-            CountingWindowSystem sdl;
-            sdl.limit = frames;
-            windowSystem = &sdl;
-            scene = &glScene;
-            std::fill(std::begin(keyDown), std::end(keyDown), 0);
-            const auto start = Clock::now();
-            if (runGame() != 0) return 1;
-            rates.game.push_back(sdl.swaps / secondsSince(start));
-            scene = &none;
-            windowSystem = nullptr;
-        }
+        rates.game.push_back(gameLoopRate(frames, false, glScene, none));
+        rates.gameWithPad.push_back(gameLoopRate(frames, true, glScene, none));
     }
+    const double readNone = padReadCost(false), readOne = padReadCost(true);
     SDL_Quit();
 
     const double minimal = median(rates.minimal);
     std::printf("%-8s %10s %10s\n", "loop", "frames/s", "/minimal");
     for (auto [name, list] : {std::pair{"bare", &rates.bare}, {"minimal", &rates.minimal},
-                              {"drawing", &rates.drawing}, {"bullets", &rates.bullets}, {"game", &rates.game}})
+                              {"drawing", &rates.drawing}, {"bullets", &rates.bullets}, {"game", &rates.game},
+                              {"game+pad", &rates.gameWithPad}})
         std::printf("%-8s %10.1f %9.1f%%\n", name, median(*list), 100 * median(*list) / minimal);
     std::printf("bullets/drawing: %.1f%% (10,000 bullets beyond the view against none; goal at least 90%%)\n",
                 100 * median(rates.bullets) / median(rates.drawing));
+    std::printf("game+pad/game: %.1f%%; an empty round of events (SDL's pump, the pads read): %.0f ns with\n"
+                "no pad, %.0f ns with one\n",
+                100 * median(rates.gameWithPad) / median(rates.game), readNone, readOne);
     std::printf("(%d frames a loop at %dx%d, median of %d alternating rounds; the game loop includes\n"
                 " opening and closing its window)\n", frames, W, H, rounds);
     return 0;
