@@ -34,7 +34,7 @@ int main() {
     // With text input on, SDL lets the keys that type (W A S D, Space, Escape)
     // through to the page as well.
     SDL_StopTextInput();
-    installFullscreenKey();
+    installPage();
 
     int width = 0, height = 0;
     pageSize(width, height);

@@ -4,15 +4,17 @@
 
 // The browser window's inner size in CSS pixels.
 void pageSize(int& width, int& height);
-// Takes F1 from the page before SDL sees it: asks the browser for fullscreen on
-// the canvas (or leaves it) inside the key's own event, as browsers require,
-// and reports the key to the game once the browser has answered.
-void installFullscreenKey();
+// Connects the page's own handlers: F1 taken before SDL sees it, asking the
+// browser for fullscreen (or leaving it) inside the key's own event, as
+// browsers require, and reported to the game once the browser has answered;
+// the game's keys locked in fullscreen; the question before the page closes
+// while the game is in progress.
+void installPage();
 // Whether an F1 has been answered since the last call.
 bool takeFullscreenToggle();
-// Whether the canvas is fullscreen now.
-bool canvasFullscreen();
-// Leaves fullscreen if the canvas has it.
+// Whether the game (the canvas and what is over it) is fullscreen now.
+bool gameFullscreen();
+// Leaves fullscreen if the page has it.
 void leaveFullscreen();
 // Hides or shows the mouse cursor over the canvas.
 void showCanvasCursor(bool show);

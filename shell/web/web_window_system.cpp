@@ -6,7 +6,7 @@
 #include "world/keys.h"
 
 // F1 asked the browser before this (web_page.cpp): fullscreen is what it said.
-bool WebWindowSystem::changeDisplayMode(int, int, int) { return canvasFullscreen(); }
+bool WebWindowSystem::changeDisplayMode(int, int, int) { return gameFullscreen(); }
 
 void WebWindowSystem::restoreDisplayMode() { leaveFullscreen(); }
 

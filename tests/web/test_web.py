@@ -10,6 +10,7 @@ import http.server
 import json
 import math
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -23,11 +24,19 @@ WEB = os.environ["WEB_BUILD"]
 PNG_PROBE = os.environ["PNG_PROBE"]
 KWSIM = os.environ["KWSIM"]
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+# Screenshots go here: the build tree's folder of the case (kept when the case
+# fails, for a look), or a temporary folder of the run's own.
 WORK = os.environ.get("WORK") or tempfile.mkdtemp(prefix="kw-web-")
+KEEP_WORK_ON_FAILURE = "WORK" in os.environ
 W, H = 1536, 864  # the canvas: 80 % of the 1920x1080 page
 
 BACKDROP, BLACK, TERRAIN = (0, 178, 127), (0, 0, 0), (178, 255, 127)
 CRITTER, PLAYER, WHITE = (255, 255, 127), (127, 255, 255), (255, 255, 255)
+FULLSCREEN = "document.fullscreenElement === document.getElementById('stage')"
+# Notes each navigator.keyboard.lock call's codes in window.kwLocked, and lets it through.
+LOCK_RECORDER = """window.kwLocked = [];
+const lock = navigator.keyboard.lock.bind(navigator.keyboard);
+navigator.keyboard.lock = (codes) => { kwLocked.push(codes); return lock(codes); }; true"""
 QUESTION = "The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. Use Windowed Mode Instead?"
 
 
@@ -168,7 +177,7 @@ def case_escape(b, url):
     p = Page(b, url)
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
-    check(b.evaluate("Module.kwEnded") == 0, "the game ended with status %s" % b.evaluate("Module.kwEnded"))
+    check(b.evaluate("kwPage.state.ended") == 0, "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
     text = b.evaluate("document.getElementById('ended').textContent")
     check("The game has ended" in text, "the page does not say the game has ended: %r" % text)
     b.pump(0.2)
@@ -177,12 +186,37 @@ def case_escape(b, url):
     check(open(p.shot("ended-b"), "rb").read() == a, "frames are still drawn after Escape")
 
 
+def case_close_guard(b, url):
+    """While a game is in progress, leaving the page raises the browser's leave-page question;
+    once Escape has ended the game, it no longer does."""
+    for end_first in (False, True):
+        Page(b, url)
+        b.press("ArrowRight")  # the browser asks only on a page the player has used
+        if end_first:
+            b.press("Escape")
+            b.wait_for("document.body.classList.contains('ended')", 10)
+        b.events.clear()
+        b.navigate(url + "replay.html")
+        asked = [e["params"]["type"] for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
+        if end_first:
+            check(asked == [], "the page asked (%s) after the game had ended" % asked)
+        else:
+            check(asked == ["beforeunload"], "leaving a game in progress asked %s" % asked)
+
+
 def case_fullscreen(b, url):
-    """F1 asks the browser for fullscreen on the canvas; F1 again leaves it. The game runs on."""
+    """F1 asks the browser for fullscreen on the canvas; F1 again leaves it. The game runs on.
+    In fullscreen the game's keys are locked for the game, all but Escape."""
     p = Page(b, url)
+    b.evaluate(LOCK_RECORDER)
     b.press("F1")
-    b.wait_for("document.fullscreenElement === Module.canvas", 10)
+    b.wait_for(FULLSCREEN, 10)
     b.pump(0.3)
+    locked = b.evaluate("window.kwLocked")
+    check(len(locked) == 1, "the keys were locked %d times" % len(locked))
+    for code in ["ControlLeft", "ControlRight", "KeyW", "KeyA", "KeyS", "KeyD", "ArrowUp", "Space"]:
+        check(code in locked[0], "%s is not locked in fullscreen" % code)
+    check("Escape" not in locked[0], "Escape is locked: the browser's way out of fullscreen is gone")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended in fullscreen")
     a = open(p.shot("fullscreen-a"), "rb").read()
     b.pump(0.5)
@@ -198,7 +232,7 @@ def case_question(b, url):
     """A browser that refuses fullscreen: F1 asks the question; Yes plays on in the page,
     No shows "Program Will Now Close." and ends the game with status 1."""
     Page(b, url)
-    b.evaluate("HTMLCanvasElement.prototype.requestFullscreen ="
+    b.evaluate("Element.prototype.requestFullscreen ="
                " () => Promise.reject(new TypeError('fullscreen refused')); true")
 
     def dialog_after_f1(accept):
@@ -221,7 +255,7 @@ def case_question(b, url):
     check(b.evaluate("document.fullscreenElement") is None, "fullscreen after a refusal")
     dialog_after_f1(False)
     b.wait_for("document.body.classList.contains('ended')", 10)
-    check(b.evaluate("Module.kwEnded") == 1, "No ended the game with status %s" % b.evaluate("Module.kwEnded"))
+    check(b.evaluate("kwPage.state.ended") == 1, "No ended the game with status %s" % b.evaluate("kwPage.state.ended"))
     messages = b.evaluate("document.getElementById('messages').textContent")
     check("Program Will Now Close." in messages, "the page does not say \"Program Will Now Close.\": %r" % messages)
 
@@ -236,7 +270,7 @@ def case_error(b, url):
     check("ERROR" in messages and "GL" in messages, "no error message on the page: %r" % messages)
     check(b.evaluate("getComputedStyle(document.getElementById('messages').firstChild).display") != "none",
           "the message is not shown")
-    check(b.evaluate("Module.kwEnded") == 1, "the game did not end with status 1")
+    check(b.evaluate("kwPage.state.ended") == 1, "the game did not end with status 1")
 
 
 def case_replays(b, url):
@@ -267,8 +301,10 @@ def main():
     os.makedirs(WORK, exist_ok=True)
     server, url = serve()
     browser = Browser()
+    passed = False
     try:
         CASES[sys.argv[1]](browser, url)
+        passed = True
     except Failure as e:
         print("FAIL: %s" % e, file=sys.stderr)
         shots = sorted(os.listdir(WORK))
@@ -282,6 +318,8 @@ def main():
     finally:
         browser.close()
         server.shutdown()
+        if passed or not KEEP_WORK_ON_FAILURE:
+            shutil.rmtree(WORK, ignore_errors=True)
     return 0
 
 

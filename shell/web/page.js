@@ -1,0 +1,135 @@
+// The page around the game (shell.html). What the browser layer asks of it
+// (web_page.cpp calls these), and what the page does on its own for the
+// player. It runs at the top of index.js (--pre-js), before the game starts.
+//
+// All of the page's state is in kwPage.state; each thing the page does is a
+// small function below, and install() connects them to the page's events.
+
+var kwPage = (function () {
+  "use strict";
+
+  const state = {
+    fullscreenToggle: false,  // F1 has been answered by the browser: the game's next poll takes it
+    ownFullscreenChange: false,  // the page itself asked to enter or leave fullscreen
+    lockedKeys: null,  // the codes handed to navigator.keyboard.lock in fullscreen
+    ended: null,  // the game's exit code once it has ended
+  };
+
+  // The keys the game reads, by their places on the keyboard. Escape is left
+  // out on purpose: in fullscreen it stays the browser's way out.
+  const gameKeyCodes = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "KeyW", "KeyA", "KeyS", "KeyD",
+                        "Space", "ControlLeft", "ControlRight", "F1"];
+
+  const element = (id) => document.getElementById(id);
+  const stage = () => element("stage");
+
+  // --- fullscreen ---
+
+  function fullscreenAnswered() { state.fullscreenToggle = true; }
+
+  // Asks the browser to enter fullscreen, or to leave it, inside the input
+  // event's own handler (browsers allow it nowhere else); the game hears of it
+  // once the browser has answered.
+  function toggleFullscreen() {
+    state.ownFullscreenChange = true;
+    if (document.fullscreenElement) {
+      document.exitFullscreen().then(fullscreenAnswered, fullscreenAnswered);
+    } else {
+      stage().requestFullscreen({ navigationUI: "hide" }).then(fullscreenAnswered, fullscreenAnswered);
+    }
+  }
+
+  // F1, taken before SDL's own listener sees it (both are on the window;
+  // capturing ones run first), so that it never reaches the game as a key.
+  function onFullscreenKey(event) {
+    if (event.code !== "F1") return;
+    event.preventDefault();
+    event.stopImmediatePropagation();
+    // A held F1 repeats: one press, one toggle.
+    if (event.type !== "keydown" || event.repeat) return;
+    toggleFullscreen();
+  }
+
+  // In fullscreen the game's keys are the game's even where the browser has
+  // shortcuts on them (Ctrl+W, Ctrl+T, Ctrl+N): fire and aim up is Ctrl and W.
+  function lockGameKeys() {
+    if (!navigator.keyboard || !navigator.keyboard.lock) return;
+    state.lockedKeys = gameKeyCodes.slice();
+    navigator.keyboard.lock(state.lockedKeys).catch(() => { state.lockedKeys = null; });
+  }
+
+  function unlockGameKeys() {
+    if (state.lockedKeys && navigator.keyboard) navigator.keyboard.unlock();
+    state.lockedKeys = null;
+  }
+
+  function onFullscreenChange() {
+    if (document.fullscreenElement) {
+      lockGameKeys();
+    } else {
+      unlockGameKeys();
+      // The browser left fullscreen on its own (Escape): the game follows.
+      if (!state.ownFullscreenChange) state.fullscreenToggle = true;
+    }
+    state.ownFullscreenChange = false;
+  }
+
+  function takeFullscreenToggle() {
+    const toggle = state.fullscreenToggle;
+    state.fullscreenToggle = false;
+    return toggle;
+  }
+
+  function gameFullscreen() { return document.fullscreenElement === stage(); }
+
+  function leaveFullscreen() {
+    if (!document.fullscreenElement) return;
+    state.ownFullscreenChange = true;
+    document.exitFullscreen().catch(() => {});
+  }
+
+  // --- closing the page ---
+
+  // While a game is in progress, closing or reloading the page asks first
+  // (the browser's own leave-page question).
+  function guardClose(event) {
+    event.preventDefault();
+    event.returnValue = "";
+  }
+
+  // --- messages and the end ---
+
+  function showMessage(caption, text) {
+    const item = document.createElement("div");
+    item.className = "message";
+    const title = document.createElement("strong");
+    title.textContent = caption;
+    const body = document.createElement("span");
+    body.textContent = text;
+    item.append(title, " ", body);
+    element("messages").append(item);
+    console.error(caption + ": " + text);
+  }
+
+  function showCursor(show) { Module.canvas.style.cursor = show ? "" : "none"; }
+
+  function showEnded(exitCode) {
+    state.ended = exitCode;
+    window.removeEventListener("beforeunload", guardClose);
+    document.body.classList.add("ended");
+    element("ended").textContent =
+        exitCode === 0 ? "The game has ended. Reload the page to play again."
+                       : "The game has ended after an error. Reload the page to try again.";
+    document.title = "KW Shooter (ended)";
+  }
+
+  function install() {
+    window.addEventListener("keydown", onFullscreenKey, true);
+    window.addEventListener("keyup", onFullscreenKey, true);
+    document.addEventListener("fullscreenchange", onFullscreenChange);
+    window.addEventListener("beforeunload", guardClose);
+  }
+
+  return { state, install, takeFullscreenToggle, gameFullscreen, leaveFullscreen, showMessage, showCursor,
+           showEnded };
+})();
