@@ -12,6 +12,7 @@ var kwPage = (function () {
     fullscreenToggle: false,  // F1 has been answered by the browser: the game's next poll takes it
     ownFullscreenChange: false,  // the page itself asked to enter or leave fullscreen
     lockedKeys: null,  // the codes handed to navigator.keyboard.lock in fullscreen
+    pageChanged: false,  // the page's size or pixel ratio changed since the game last followed it
     ended: null,  // the game's exit code once it has ended
   };
 
@@ -68,6 +69,7 @@ var kwPage = (function () {
       lockGameKeys();
     } else {
       unlockGameKeys();
+      notePageChange();
       // The browser left fullscreen on its own (Escape): the game follows.
       if (!state.ownFullscreenChange) state.fullscreenToggle = true;
     }
@@ -86,6 +88,40 @@ var kwPage = (function () {
     if (!document.fullscreenElement) return;
     state.ownFullscreenChange = true;
     document.exitFullscreen().catch(() => {});
+  }
+
+  // --- the canvas's size ---
+
+  // The page in device pixels: the game makes its window 80 % of that, as it
+  // does of the desktop's screen, so the picture is as sharp as the screen is.
+  function pageDeviceSize() {
+    const ratio = window.devicePixelRatio || 1;
+    return [Math.max(1, Math.round(window.innerWidth * ratio)), Math.max(1, Math.round(window.innerHeight * ratio))];
+  }
+
+  // The canvas's drawing buffer is width x height device pixels (SDL sets
+  // it); on the page it takes that many device pixels, whatever the ratio.
+  function fitCanvas(width, height) {
+    const ratio = window.devicePixelRatio || 1;
+    stage().style.setProperty("--canvas-width", width / ratio + "px");
+    stage().style.setProperty("--canvas-height", height / ratio + "px");
+  }
+
+  function notePageChange() { state.pageChanged = true; }
+
+  // A new pixel ratio (zoom, another screen) is a change of the page's size in
+  // device pixels. Each query matches one ratio, so each change watches anew.
+  function watchPixelRatio() {
+    const query = window.matchMedia("(resolution: " + (window.devicePixelRatio || 1) + "dppx)");
+    query.addEventListener("change", () => { notePageChange(); watchPixelRatio(); }, { once: true });
+  }
+
+  // In fullscreen the game keeps its size, shown over the whole screen; a
+  // change made meanwhile is followed once the page is back.
+  function takePageChange() {
+    if (!state.pageChanged || document.fullscreenElement) return false;
+    state.pageChanged = false;
+    return true;
   }
 
   // --- closing the page ---
@@ -128,8 +164,10 @@ var kwPage = (function () {
     window.addEventListener("keyup", onFullscreenKey, true);
     document.addEventListener("fullscreenchange", onFullscreenChange);
     window.addEventListener("beforeunload", guardClose);
+    window.addEventListener("resize", notePageChange);
+    watchPixelRatio();
   }
 
-  return { state, install, takeFullscreenToggle, gameFullscreen, leaveFullscreen, showMessage, showCursor,
-           showEnded };
+  return { state, install, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle, gameFullscreen,
+           leaveFullscreen, showMessage, showCursor, showEnded };
 })();

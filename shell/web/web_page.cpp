@@ -4,8 +4,10 @@
 
 // The page's side of each of these is in page.js (kwPage).
 // clang-format off
-EM_JS(int, pageWidth, (), { return window.innerWidth; });
-EM_JS(int, pageHeight, (), { return window.innerHeight; });
+EM_JS(int, pageWidth, (), { return kwPage.pageDeviceSize()[0]; });
+EM_JS(int, pageHeight, (), { return kwPage.pageDeviceSize()[1]; });
+EM_JS(void, fitCanvasJs, (int width, int height), { kwPage.fitCanvas(width, height); });
+EM_JS(int, takePageChangeJs, (), { return kwPage.takePageChange() ? 1 : 0; });
 EM_JS(void, installPageJs, (), { kwPage.install(); });
 EM_JS(int, takeFullscreenToggleJs, (), { return kwPage.takeFullscreenToggle() ? 1 : 0; });
 EM_JS(int, gameFullscreenJs, (), { return kwPage.gameFullscreen() ? 1 : 0; });
@@ -26,6 +28,8 @@ void pageSize(int& width, int& height) {
 }
 
 void installPage() { installPageJs(); }
+void fitCanvas(int width, int height) { fitCanvasJs(width, height); }
+bool takePageChange() { return takePageChangeJs() != 0; }
 void leaveFullscreen() { leaveFullscreenJs(); }
 void showCanvasCursor(bool show) { showCanvasCursorJs(show ? 1 : 0); }
 void showPageMessage(const char* caption, const char* text) { showPageMessageJs(caption, text); }

@@ -2,8 +2,15 @@
 
 // What the browser build asks of its page (shell/web_page.cpp, in JavaScript).
 
-// The browser window's inner size in CSS pixels.
+// The browser window's inner size in device pixels (CSS pixels times the
+// device pixel ratio).
 void pageSize(int& width, int& height);
+// Gives the canvas, whose drawing buffer is width x height, as many device
+// pixels on the page.
+void fitCanvas(int width, int height);
+// Whether the page's size or pixel ratio has changed since the last call; a
+// change made in fullscreen is reported once fullscreen has ended.
+bool takePageChange();
 // Connects the page's own handlers: F1 taken before SDL sees it, asking the
 // browser for fullscreen (or leaving it) inside the key's own event, as
 // browsers require, and reported to the game once the browser has answered;

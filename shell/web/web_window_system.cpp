@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "shell/game_window.h"
 #include "web_page.h"
 #include "world/keys.h"
 
@@ -20,7 +21,8 @@ BoxAnswer WebWindowSystem::messageBox(const std::string& text, const std::string
 }
 
 // The canvas, at the window's size in both modes: in fullscreen the browser
-// shows it over the whole screen.
+// shows it over the whole screen. Its drawing buffer has the window's size in
+// device pixels, and the page gives it as many.
 WindowHandle WebWindowSystem::createWindow(const std::string& title, int x, int y, int width, int height,
                                            WindowStyle) {
     // WebGL takes no profile: emscripten's GL emulation gives immediate mode on it.
@@ -33,7 +35,19 @@ WindowHandle WebWindowSystem::createWindow(const std::string& title, int x, int 
         return nullptr;
     }
     currentWindowId_ = SDL_GetWindowID(window);
+    fitCanvas(width, height);
     return window;
+}
+
+// The window is 80 % of the page, as it is of the desktop: a new page size
+// is a new window size, which SDL reports as a resize like the desktop's.
+void WebWindowSystem::followPage(SDL_Window* window) {
+    int width = 0, height = 0;
+    pageSize(width, height);
+    setWindowSizeFromDesktop(width, height);
+    if (windowWidth < 1 || windowHeight < 1) return;
+    SDL_SetWindowSize(window, windowWidth, windowHeight);
+    fitCanvas(windowWidth, windowHeight);
 }
 
 bool WebWindowSystem::pollEvent(WindowEvent& event) {
@@ -41,5 +55,6 @@ bool WebWindowSystem::pollEvent(WindowEvent& event) {
         event = WindowEvent{WindowEvent::keyDown, vkF1};
         return true;
     }
+    if (SDL_Window* window = SDL_GetWindowFromID(currentWindowId_); window && takePageChange()) followPage(window);
     return SdlWindowSystem::pollEvent(event);
 }

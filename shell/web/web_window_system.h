@@ -17,6 +17,10 @@ public:
                          BoxButtons buttons) override;
     WindowHandle createWindow(const std::string& title, int x, int y, int width, int height,
                               WindowStyle style) override;
-    // SDL's events, and F1 once the browser has answered it.
+    // SDL's events, and F1 once the browser has answered it; a change of the
+    // page's size or pixel ratio resizes the window first.
     bool pollEvent(WindowEvent& event) override;
+
+private:
+    void followPage(SDL_Window* window);
 };

@@ -62,16 +62,23 @@ def serve():
 
 
 class Page:
-    def __init__(self, browser, url):
+    def __init__(self, browser, url, page="index.html"):
         self.b = browser
         self.shots = 0
-        browser.navigate(url + "index.html")
+        browser.navigate(url + page)
         browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 30)
         browser.pump(0.4)
-        rect = browser.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
-                                " return [r.left, r.top, Module.canvas.width, Module.canvas.height]; })()")
-        self.left, self.top = int(rect[0]), int(rect[1])
+        self.measure()
+
+    def measure(self):
+        """The canvas's place on the screenshots (device pixels) and its drawing buffer's size."""
+        rect = self.b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect(), d = devicePixelRatio;"
+                               " return [r.left * d, r.top * d, Module.canvas.width, Module.canvas.height,"
+                               " r.width, r.height, d]; })()")
+        self.left, self.top = round(rect[0]), round(rect[1])
         self.size = [int(rect[2]), int(rect[3])]
+        self.css_size = rect[4:6]
+        self.ratio = rect[6]
 
     def shot(self, name):
         self.shots += 1
@@ -89,10 +96,16 @@ class Page:
 
     def at(self, world_x, world_y, scroll=0.0):
         """Where a point of the world plane lands on the canvas, as the projection puts it."""
+        w, h = self.size
         f = 1 / math.tan(math.radians(22.5))
-        nx = f / (W / H) * (world_x + scroll) / 10
+        nx = f / (w / h) * (world_x + scroll) / 10
         ny = f * world_y / 10
-        return int((nx + 1) / 2 * W), H - 1 - int((ny + 1) / 2 * H)
+        return int((nx + 1) / 2 * w), h - 1 - int((ny + 1) / 2 * h)
+
+    def world_x_at(self, x):
+        """The world x that the canvas column x shows (scroll 0)."""
+        w, h = self.size
+        return (2 * (x + 0.5) / w - 1) * 10 * math.tan(math.radians(22.5)) * w / h
 
     def colour_at(self, world_x, world_y, colour, what, scroll=0.0):
         x, y = self.at(world_x, world_y, scroll)
@@ -170,6 +183,58 @@ def case_keys(b, url):
     p.shot("after-right")
     check(p.count(200, 0, 330, H, PLAYER) < 500 and p.count(330, 0, 700, H, PLAYER) > 2000,
           "the player did not walk right while Right was held")
+
+
+# Page sizes in CSS pixels and device pixel ratios, one after the other in one game.
+PAGE_SIZES = [(1000, 700, 1), (600, 1000, 1), (1000, 700, 2), (1920, 1080, 1)]
+CENTRE_LINE = (204, 204, 204)
+# Vertical edges of the picture at scroll 0: (world x, world y, colour left, colour right).
+EDGES = [(-6.5, 1.0, BACKDROP, BLACK),      # the corridor's left end
+         (-1.6, 2.45, BLACK, TERRAIN),      # the upper step's left end
+         (4.0, -2.45, TERRAIN, BLACK)]      # the lower step's right end
+
+
+def case_resize(b, url):
+    """The canvas follows the page's size and pixel ratio: 80 % of the page, the drawing buffer
+    in device pixels, the whole canvas drawn with the projection of its new shape, the help line
+    in view, and the centre line 1 device pixel wide."""
+    p = Page(b, url)
+    b.hold("ControlLeft")  # shooting, the player lives through the resizes
+    for width, height, ratio in PAGE_SIZES:
+        row = "%dx%d at %g" % (width, height, ratio)
+        b.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
+               mobile=False)
+        buffer = [int(width * ratio * 0.8), int(height * ratio * 0.8)]
+        b.wait_for("Module.canvas.width === %d && Module.canvas.height === %d" % tuple(buffer), 10)
+        b.pump(0.2)
+        p.measure()
+        p.shot("%dx%d-%g" % (width, height, ratio))
+        check([round(v * ratio) for v in p.css_size] == buffer,
+              "%s: the canvas takes %s CSS pixels for a buffer of %s" % (row, p.css_size, buffer))
+        check(abs(p.css_size[0] - 0.8 * width) < 1 and abs(p.css_size[1] - 0.8 * height) < 1,
+              "%s: the canvas is %s, not 80 %% of the page" % (row, p.css_size))
+        help_box = b.evaluate("(() => { const r = document.getElementById('help').getBoundingClientRect();"
+                              " return [r.left, r.top, r.right, r.bottom]; })()")
+        check(help_box[0] >= 0 and help_box[2] <= width and help_box[3] <= height,
+              "%s: the help line %s is not inside the page" % (row, help_box))
+        w, h = p.size
+        for y in (3.9, -3.9):
+            _, row_y = p.at(0, y)
+            check(p.count(0, row_y, w, row_y + 1, BACKDROP) == w,
+                  "%s: the backdrop at y %g does not span the canvas" % (row, y))
+        delta = 4 * 2 * math.tan(math.radians(22.5)) * 10 / h  # 4 pixels, in world units
+        for x, y, left, right in EDGES:
+            if not p.world_x_at(0) + delta < x < p.world_x_at(w - 1) - delta:
+                continue  # outside the view at this shape
+            p.colour_at(x - delta, y, left, "%s: left of the edge at x %g" % (row, x))
+            p.colour_at(x + delta, y, right, "%s: right of the edge at x %g" % (row, x))
+        # The centre line (a GL line, 1 pixel wide) in two columns of the corridor.
+        _, line = p.at(0, 0)
+        for column in (w // 4, w // 2):
+            check(p.count(column, line - 6, column + 1, line + 7, CENTRE_LINE) == 1,
+                  "%s: the centre line in column %d is not 1 device pixel wide" % (row, column))
+    b.release("ControlLeft")
+    check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended")
 
 
 def case_escape(b, url):
