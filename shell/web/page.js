@@ -13,6 +13,8 @@ var kwPage = (function () {
     ownFullscreenChange: false,  // the page itself asked to enter or leave fullscreen
     lockedKeys: null,  // the codes handed to navigator.keyboard.lock in fullscreen
     pageChanged: false,  // the page's size or pixel ratio changed since the game last followed it
+    asking: false,  // the page's question is open: the game waits for the answer
+    answer: null,  // "yes" or "no" once answered, until the game takes it
     ended: null,  // the game's exit code once it has ended
   };
 
@@ -124,6 +126,53 @@ var kwPage = (function () {
     return true;
   }
 
+  // --- the question ---
+
+  // The page's own Yes/No box. The browser's confirm() would stop the page
+  // until answered, as the desktop's box stops the game, but a frame that is
+  // sandboxed without allow-modals answers it No at once, unasked (and browsers
+  // hide it in other frames too). This box cannot stop the game's call that
+  // asks: the game takes Yes at once and waits; a No presses F1 once more,
+  // which asks again and takes the No (see WebWindowSystem::messageBox).
+  function ask(caption, text) {
+    element("question-caption").textContent = caption;
+    element("question-text").textContent = text;
+    element("question").hidden = false;
+    state.asking = true;
+    element("question-yes").focus();
+  }
+
+  function answer(yes) {
+    if (!state.asking) return;
+    element("question").hidden = true;
+    state.asking = false;
+    if (!yes) {
+      state.answer = "no";
+      state.fullscreenToggle = true;
+    }
+    Module.canvas.focus();
+  }
+
+  function takeAnswer() {
+    const given = state.answer;
+    state.answer = null;
+    return given;
+  }
+
+  // While the question is open, keys answer it and reach nothing else; a key
+  // released meanwhile still reaches the game, so that none stays held.
+  function onQuestionKey(event) {
+    if (!state.asking || event.type !== "keydown") return;
+    event.stopImmediatePropagation();
+    if (event.code === "Enter" || event.code === "NumpadEnter" || event.code === "KeyY") {
+      event.preventDefault();
+      answer(true);
+    } else if (event.code === "Escape" || event.code === "KeyN") {
+      event.preventDefault();
+      answer(false);
+    }
+  }
+
   // --- closing the page ---
 
   // While a game is in progress, closing or reloading the page asks first
@@ -160,6 +209,9 @@ var kwPage = (function () {
   }
 
   function install() {
+    window.addEventListener("keydown", onQuestionKey, true);  // before F1's, which it can stop
+    element("question-yes").addEventListener("click", () => answer(true));
+    element("question-no").addEventListener("click", () => answer(false));
     window.addEventListener("keydown", onFullscreenKey, true);
     window.addEventListener("keyup", onFullscreenKey, true);
     document.addEventListener("fullscreenchange", onFullscreenChange);
@@ -169,5 +221,5 @@ var kwPage = (function () {
   }
 
   return { state, install, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle, gameFullscreen,
-           leaveFullscreen, showMessage, showCursor, showEnded };
+           leaveFullscreen, ask, takeAnswer, showMessage, showCursor, showEnded };
 })();

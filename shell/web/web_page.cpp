@@ -16,8 +16,13 @@ EM_JS(void, showCanvasCursorJs, (int show), { kwPage.showCursor(show !== 0); });
 EM_JS(void, showPageMessageJs, (const char* caption, const char* text), {
     kwPage.showMessage(UTF8ToString(caption), UTF8ToString(text));
 });
-EM_JS(int, askPageJs, (const char* caption, const char* text), {
-    return window.confirm(UTF8ToString(caption) + "\n\n" + UTF8ToString(text)) ? 1 : 0;
+EM_JS(void, askPageJs, (const char* caption, const char* text), {
+    kwPage.ask(UTF8ToString(caption), UTF8ToString(text));
+});
+EM_JS(int, pageAskingJs, (), { return kwPage.state.asking ? 1 : 0; });
+EM_JS(int, takePageAnswerJs, (), {
+    const given = kwPage.takeAnswer();
+    return given === null ? -1 : given === "yes" ? 1 : 0;
 });
 EM_JS(void, showGameEndedJs, (int exitCode), { kwPage.showEnded(exitCode); });
 // clang-format on
@@ -36,4 +41,6 @@ void showPageMessage(const char* caption, const char* text) { showPageMessageJs(
 void showGameEnded(int exitCode) { showGameEndedJs(exitCode); }
 bool takeFullscreenToggle() { return takeFullscreenToggleJs() != 0; }
 bool gameFullscreen() { return gameFullscreenJs() != 0; }
-bool askPage(const char* caption, const char* text) { return askPageJs(caption, text) != 0; }
+void askPage(const char* caption, const char* text) { askPageJs(caption, text); }
+bool pageAsking() { return pageAskingJs() != 0; }
+int takePageAnswer() { return takePageAnswerJs(); }

@@ -27,7 +27,12 @@ void leaveFullscreen();
 void showCanvasCursor(bool show);
 // A message shown on the page, above the canvas; it stays there.
 void showPageMessage(const char* caption, const char* text);
-// The browser's own modal Yes/No question (OK is Yes); true for Yes.
-bool askPage(const char* caption, const char* text);
+// Opens the page's own Yes/No question over the game; it does not wait.
+void askPage(const char* caption, const char* text);
+// Whether the question is open.
+bool pageAsking();
+// The answer to the question that the game has not taken yet: 1 Yes, 0 No,
+// -1 none.
+int takePageAnswer();
 // The game loop has ended: the page says so, with the exit code.
 void showGameEnded(int exitCode);

@@ -13,9 +13,19 @@ void WebWindowSystem::restoreDisplayMode() { leaveFullscreen(); }
 
 void WebWindowSystem::showCursor(bool show) { showCanvasCursor(show); }
 
+// The one Yes/No question is the fullscreen one, asked when F1 finds
+// fullscreen refused. The page's question cannot hold up this call, so it is
+// answered Yes, which is what playing on in the page is, and the loop waits
+// until the player has answered (web_main.cpp). A No presses F1 once more: the
+// question comes again, and takes that No as its answer.
 BoxAnswer WebWindowSystem::messageBox(const std::string& text, const std::string& caption, BoxIcon,
                                       BoxButtons buttons) {
-    if (buttons == BoxButtons::yesNo) return askPage(caption.c_str(), text.c_str()) ? BoxAnswer::yes : BoxAnswer::no;
+    if (buttons == BoxButtons::yesNo) {
+        const int given = takePageAnswer();
+        if (given >= 0) return given ? BoxAnswer::yes : BoxAnswer::no;
+        askPage(caption.c_str(), text.c_str());
+        return BoxAnswer::yes;
+    }
     showPageMessage(caption.c_str(), text.c_str());
     return BoxAnswer::ok;
 }

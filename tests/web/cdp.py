@@ -165,12 +165,14 @@ class Browser:
         "ArrowLeft": ("ArrowLeft", 37), "ArrowUp": ("ArrowUp", 38), "ArrowRight": ("ArrowRight", 39),
         "ArrowDown": ("ArrowDown", 40), "KeyW": ("w", 87), "KeyA": ("a", 65), "KeyS": ("s", 83),
         "KeyD": ("d", 68), "Space": (" ", 32), "ControlLeft": ("Control", 17),
-        "ControlRight": ("Control", 17), "Escape": ("Escape", 27), "F1": ("F1", 112),
+        "ControlRight": ("Control", 17), "Escape": ("Escape", 27), "F1": ("F1", 112), "Enter": ("Enter", 13),
     }
 
-    def key(self, kind, code):
+    def key(self, kind, code, repeat=False):
+        """A key event; repeat=True is a key-down of a key held down (event.repeat)."""
         key, vk = self.KEYS[code]
-        params = {"type": kind, "code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk}
+        params = {"type": kind, "code": code, "key": key, "windowsVirtualKeyCode": vk, "nativeVirtualKeyCode": vk,
+                  "autoRepeat": repeat}
         if kind == "keyDown" and len(key) == 1:
             params["text"] = key
         self.call("Input.dispatchKeyEvent", **params)
@@ -186,6 +188,11 @@ class Browser:
     def press(self, code):
         self.key("keyDown", code)
         self.key("keyUp", code)
+
+    def click(self, x, y):
+        """A left mouse click at (x, y) in CSS pixels of the page."""
+        for kind in ("mousePressed", "mouseReleased"):
+            self.call("Input.dispatchMouseEvent", type=kind, x=x, y=y, button="left", clickCount=1)
 
     def screenshot(self, path):
         data = self.call("Page.captureScreenshot", format="png")["data"]

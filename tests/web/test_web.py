@@ -18,7 +18,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import Browser  # noqa: E402
+from cdp import Browser, CdpError  # noqa: E402
 
 WEB = os.environ["WEB_BUILD"]
 PNG_PROBE = os.environ["PNG_PROBE"]
@@ -50,10 +50,18 @@ def check(condition, message):
 
 
 def serve():
-    """A static file server for build-web/ on a free port of 127.0.0.1."""
+    """A static file server for build-web/ on a free port of 127.0.0.1, with the tests' own pages."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
+
+        def do_GET(self):
+            if self.path not in TEST_PAGES:
+                return super().do_GET()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html")
+            self.end_headers()
+            self.wfile.write(TEST_PAGES[self.path])
 
     handler = functools.partial(Quiet, directory=WEB)
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
@@ -293,36 +301,97 @@ def case_fullscreen(b, url):
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended after fullscreen")
 
 
-def case_question(b, url):
-    """A browser that refuses fullscreen: F1 asks the question; Yes plays on in the page,
-    No shows "Program Will Now Close." and ends the game with status 1."""
-    Page(b, url)
-    b.evaluate("Element.prototype.requestFullscreen ="
-               " () => Promise.reject(new TypeError('fullscreen refused')); true")
+# Pages of the tests' own, served beside the site: the game in a frame that an
+# embedding page sandboxed without allow-modals (confirm() answers No there,
+# unasked) and without fullscreen.
+TEST_PAGES = {
+    "/test-frame.html": b"""<!doctype html><html><body style="margin:0">
+<iframe id="game" src="index.html" sandbox="allow-scripts allow-same-origin" allow="fullscreen 'none'"
+        style="border:0; width:1600px; height:900px"></iframe></body></html>""",
+}
 
-    def dialog_after_f1(accept):
-        b.dialog_answer = accept
-        b.events.clear()
-        b.press("F1")
-        deadline = time.time() + 10
-        while time.time() < deadline:
-            dialogs = [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
-            if dialogs:
-                return dialogs[0]["params"]
-            b.pump(0.1)
-        raise Failure("no question after F1")
 
-    asked = dialog_after_f1(True)
-    check(asked["type"] == "confirm", "the question is a %s box" % asked["type"])
-    check(asked["message"] == "Tavi GL\n\n" + QUESTION, "the question says %r" % asked["message"])
+def case_fullscreen_escape(b, url):
+    """F1 held down (the key repeating) enters fullscreen once. Escape is the browser's there:
+    it leaves fullscreen, the game follows to windowed and runs on; the next Escape ends it."""
+    p = Page(b, url)
+    b.evaluate("window.kwChanges = 0; document.addEventListener('fullscreenchange', () => kwChanges++); true")
+    b.key("keyDown", "F1")
+    for _ in range(6):
+        b.pump(0.05)
+        b.key("keyDown", "F1", repeat=True)
+    b.key("keyUp", "F1")
+    b.wait_for(FULLSCREEN, 10)
     b.pump(0.5)
-    check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended after Yes")
-    check(b.evaluate("document.fullscreenElement") is None, "fullscreen after a refusal")
-    dialog_after_f1(False)
+    check(b.evaluate("kwChanges") == 1 and b.evaluate(FULLSCREEN),
+          "a held F1 changed fullscreen %d times" % b.evaluate("kwChanges"))
+    b.press("Escape")
+    b.wait_for("document.fullscreenElement === null", 10)
+    b.pump(0.3)
+    check(not b.evaluate("document.body.classList.contains('ended')"), "Escape in fullscreen ended the game")
+    p.measure()
+    check(p.size == [W, H] and p.css_size == [W, H], "windowed again at %s, %s CSS" % (p.size, p.css_size))
+    a = open(p.shot("windowed-a"), "rb").read()
+    b.pump(0.4)
+    check(open(p.shot("windowed-b"), "rb").read() != a, "the game stopped after leaving fullscreen")
+    b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
-    check(b.evaluate("kwPage.state.ended") == 1, "No ended the game with status %s" % b.evaluate("kwPage.state.ended"))
-    messages = b.evaluate("document.getElementById('messages').textContent")
-    check("Program Will Now Close." in messages, "the page does not say \"Program Will Now Close.\": %r" % messages)
+    check(b.evaluate("kwPage.state.ended") == 0, "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
+
+
+def case_question(b, url):
+    """Fullscreen refused: F1 asks the page's own question, and the game waits for the answer;
+    Yes plays on in the page, No shows "Program Will Now Close." and ends the game with status 1.
+    The same in a frame where the browser's confirm() is not available."""
+    settings = [
+        # (what, page, the game's window, refusal)
+        ("page", "index.html", "window",
+         "Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('fullscreen refused'))"),
+        ("frame without modals", "test-frame.html", "document.getElementById('game').contentWindow", None),
+    ]
+    for what, page, game, refuse in settings:
+        b.navigate(url + page)
+        b.wait_for("%s.Module && %s.Module.calledRun === true" % (game, game), 30)
+        b.evaluate("%s.focus(); true" % game)
+        p = Page.__new__(Page)
+        p.b, p.shots = b, 0
+        if refuse:
+            b.evaluate(refuse + "; true")
+        else:
+            b.events.clear()
+            check(b.evaluate("%s.confirm('?')" % game) is False, "%s: confirm() said Yes" % what)
+            check(not [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"],
+                  "%s: confirm() is available: not the page this case is about" % what)
+        shown = "!%s.document.getElementById('question').hidden" % game
+        for yes in (True, False):
+            b.press("F1")
+            b.wait_for(shown, 10)
+            asked = b.evaluate("[%s.document.getElementById('question-caption').textContent,"
+                               " %s.document.getElementById('question-text').textContent]" % (game, game))
+            check(asked == ["Tavi GL", QUESTION], "%s: the question says %r" % (what, asked))
+            b.pump(0.2)
+            a = open(p.shot("asked-a"), "rb").read()
+            b.pump(0.4)
+            check(open(p.shot("asked-b"), "rb").read() == a, "%s: the game ran on under the question" % what)
+            if yes:  # the Yes button, clicked
+                box = b.evaluate("(() => { const f = %s.frameElement, o = f ? f.getBoundingClientRect() : {left: 0, top: 0};"
+                                 " const r = %s.document.getElementById('question-yes').getBoundingClientRect();"
+                                 " return [o.left + r.left + r.width / 2, o.top + r.top + r.height / 2]; })()"
+                                 % (game, game))
+                b.click(*box)
+                b.wait_for("!(%s)" % shown, 10)
+                b.pump(0.5)
+                check(not b.evaluate("%s.document.body.classList.contains('ended')" % game),
+                      "%s: the game ended after Yes" % what)
+                check(b.evaluate("%s.document.fullscreenElement" % game) is None, "%s: fullscreen after a refusal" % what)
+            else:  # No, with Escape, as the desktop's box takes it
+                b.press("Escape")
+                b.wait_for("%s.document.body.classList.contains('ended')" % game, 10)
+                status = b.evaluate("%s.kwPage.state.ended" % game)
+                check(status == 1, "%s: No ended the game with status %s" % (what, status))
+                messages = b.evaluate("%s.document.getElementById('messages').textContent" % game)
+                check("Program Will Now Close." in messages,
+                      "%s: the page does not say \"Program Will Now Close.\": %r" % (what, messages))
 
 
 def case_error(b, url):
@@ -370,7 +439,7 @@ def main():
     try:
         CASES[sys.argv[1]](browser, url)
         passed = True
-    except Failure as e:
+    except (Failure, CdpError) as e:
         print("FAIL: %s" % e, file=sys.stderr)
         shots = sorted(os.listdir(WORK))
         if shots:
