@@ -15,6 +15,10 @@ var kwPage = (function () {
     pageChanged: false,  // the page's size or pixel ratio changed since the game last followed it
     asking: false,  // the page's question is open: the game waits for the answer
     answer: null,  // "yes" or "no" once answered, until the game takes it
+    heldSince: null,  // when the page began to hold the game still (performance.now()), while it does
+    heldMs: 0,  // how long it held the game before that, in all
+    touch: false,  // the player plays by touch: the controls are shown
+    keys: new Map(),  // the game keys that the page holds, by source ("pad", "jump", "fire"): virtual-key codes
     ended: null,  // the game's exit code once it has ended
   };
 
@@ -22,6 +26,9 @@ var kwPage = (function () {
   // out on purpose: in fullscreen it stays the browser's way out.
   const gameKeyCodes = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "KeyW", "KeyA", "KeyS", "KeyD",
                         "Space", "ControlLeft", "ControlRight", "F1"];
+
+  // The game's virtual-key codes (world/keys.h).
+  const vk = { control: 0x11, space: 0x20, left: 0x25, up: 0x26, right: 0x27, down: 0x28 };
 
   const element = (id) => document.getElementById(id);
   const stage = () => element("stage");
@@ -126,6 +133,121 @@ var kwPage = (function () {
     return true;
   }
 
+  // --- the game held still ---
+
+  // Upright, the corridor's view is too narrow to show the player; the page
+  // asks a touch player to turn the device (shell.html) and holds the game.
+  const portrait = window.matchMedia("(orientation: portrait)");
+
+  function holdsGame() { return state.asking || document.hidden || (state.touch && portrait.matches); }
+
+  // Called on every change of what holds the game, and by the game's loop:
+  // the time held is counted from the change itself, even when the browser
+  // runs no frame meanwhile (a hidden page).
+  function noteHold() {
+    const held = holdsGame(), now = performance.now();
+    if (held && state.heldSince === null) state.heldSince = now;
+    if (!held && state.heldSince !== null) {
+      state.heldMs += now - state.heldSince;
+      state.heldSince = null;
+    }
+    return held;
+  }
+
+  function heldSeconds() {
+    noteHold();
+    return (state.heldMs + (state.heldSince === null ? 0 : performance.now() - state.heldSince)) / 1000;
+  }
+
+  // --- keys held by the page ---
+
+  function holdKeys(source, keys) {
+    if (keys.length) state.keys.set(source, keys);
+    else state.keys.delete(source);
+  }
+
+  function releaseKeys() {
+    state.keys.clear();
+    for (const control of document.querySelectorAll(".control.held")) control.classList.remove("held");
+  }
+
+  function keyHeld(virtualKey) {
+    for (const keys of state.keys.values()) if (keys.includes(virtualKey)) return true;
+    return false;
+  }
+
+  // --- touch controls ---
+
+  // The pad's eight directions, counterclockwise from the right, as the keys
+  // that walk and aim there.
+  const padDirections = [[vk.right], [vk.right, vk.up], [vk.up], [vk.left, vk.up], [vk.left], [vk.left, vk.down],
+                         [vk.down], [vk.right, vk.down]];
+
+  // The keys for a finger at (dx, dy) CSS pixels from the pad's centre; none
+  // near the centre, where a direction would be a guess.
+  function padKeys(dx, dy, radius) {
+    if (Math.hypot(dx, dy) < 0.25 * radius) return [];
+    const sector = Math.round(Math.atan2(-dy, dx) / (Math.PI / 4));
+    return padDirections[(sector + 8) % 8];
+  }
+
+  function showTouchControls(show) {
+    if (state.touch === show) return;
+    state.touch = show;
+    document.body.classList.toggle("touch", show);
+    if (!show) releaseKeys();
+    noteHold();
+  }
+
+  // A touch anywhere shows the controls; a key pressed on a keyboard hides them.
+  function onAnyPointer(event) { if (event.pointerType === "touch") showTouchControls(true); }
+  function onAnyKey(event) { if (!event.repeat) showTouchControls(false); }
+
+  // Each control follows its own fingers (pointer capture keeps a finger's
+  // events with the control it went down on), so that several at once work.
+  function followFingers(control, keysFor) {
+    const fingers = new Map();  // pointerId -> the keys it holds
+    const update = () => {
+      const keys = [...new Set([].concat(...fingers.values()))];
+      holdKeys(control.id, keys);
+      control.classList.toggle("held", fingers.size > 0);
+    };
+    control.addEventListener("pointerdown", (event) => {
+      event.preventDefault();
+      control.setPointerCapture(event.pointerId);
+      fingers.set(event.pointerId, keysFor(event));
+      update();
+    });
+    control.addEventListener("pointermove", (event) => {
+      if (!fingers.has(event.pointerId)) return;
+      fingers.set(event.pointerId, keysFor(event));
+      update();
+    });
+    const lift = (event) => {
+      if (fingers.delete(event.pointerId)) update();
+    };
+    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) control.addEventListener(type, lift);
+  }
+
+  function padKeysAt(event) {
+    const pad = element("pad"), box = pad.getBoundingClientRect();
+    const dx = event.clientX - (box.left + box.width / 2), dy = event.clientY - (box.top + box.height / 2);
+    return padKeys(dx, dy, box.width / 2);
+  }
+
+  function installTouchControls() {
+    followFingers(element("pad"), padKeysAt);
+    followFingers(element("jump"), () => [vk.space]);
+    followFingers(element("fire"), () => [vk.control]);
+    // The touch player's F1; a lifted finger lets the page ask for fullscreen.
+    element("fullscreen-button").addEventListener("pointerup", () => toggleFullscreen());
+    window.addEventListener("pointerdown", onAnyPointer, true);
+    window.addEventListener("keydown", onAnyKey, true);
+    stage().addEventListener("contextmenu", (event) => event.preventDefault());
+    // Phones and tablets: the controls from the start.
+    showTouchControls(window.matchMedia("(hover: none) and (pointer: coarse)").matches);
+  }
+
   // --- the question ---
 
   // The page's own Yes/No box. The browser's confirm() would stop the page
@@ -139,6 +261,8 @@ var kwPage = (function () {
     element("question-text").textContent = text;
     element("question").hidden = false;
     state.asking = true;
+    releaseKeys();
+    noteHold();
     element("question-yes").focus();
   }
 
@@ -146,6 +270,7 @@ var kwPage = (function () {
     if (!state.asking) return;
     element("question").hidden = true;
     state.asking = false;
+    noteHold();
     if (!yes) {
       state.answer = "no";
       state.fullscreenToggle = true;
@@ -201,6 +326,8 @@ var kwPage = (function () {
   function showEnded(exitCode) {
     state.ended = exitCode;
     window.removeEventListener("beforeunload", guardClose);
+    releaseKeys();
+    document.body.classList.remove("playing");
     document.body.classList.add("ended");
     element("ended").textContent =
         exitCode === 0 ? "The game has ended. Reload the page to play again."
@@ -218,8 +345,14 @@ var kwPage = (function () {
     window.addEventListener("beforeunload", guardClose);
     window.addEventListener("resize", notePageChange);
     watchPixelRatio();
+    document.addEventListener("visibilitychange", () => { releaseKeys(); noteHold(); });
+    window.addEventListener("blur", releaseKeys);
+    portrait.addEventListener("change", noteHold);
+    installTouchControls();
+    document.body.classList.add("playing");
   }
 
   return { state, install, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle, gameFullscreen,
-           leaveFullscreen, ask, takeAnswer, showMessage, showCursor, showEnded };
+           leaveFullscreen, ask, takeAnswer, holdsGame: noteHold, heldSeconds, holdKeys, keyHeld, padKeys,
+           showMessage, showCursor, showEnded };
 })();

@@ -18,9 +18,6 @@ WebWindowSystem web;
 GLScene glScene;
 
 void pass() {
-    // The page's question is open: the loop waits for the answer, as it does
-    // for the desktop's box.
-    if (pageAsking()) return;
     if (runLoopPass()) return;
     emscripten_cancel_main_loop();
     showGameEnded(loopExitCode);

@@ -19,11 +19,13 @@ EM_JS(void, showPageMessageJs, (const char* caption, const char* text), {
 EM_JS(void, askPageJs, (const char* caption, const char* text), {
     kwPage.ask(UTF8ToString(caption), UTF8ToString(text));
 });
-EM_JS(int, pageAskingJs, (), { return kwPage.state.asking ? 1 : 0; });
 EM_JS(int, takePageAnswerJs, (), {
     const given = kwPage.takeAnswer();
     return given === null ? -1 : given === "yes" ? 1 : 0;
 });
+EM_JS(int, pageKeyHeldJs, (int virtualKey), { return kwPage.keyHeld(virtualKey) ? 1 : 0; });
+EM_JS(int, pageHoldsGameJs, (), { return kwPage.holdsGame() ? 1 : 0; });
+EM_JS(double, pageHeldSecondsJs, (), { return kwPage.heldSeconds(); });
 EM_JS(void, showGameEndedJs, (int exitCode), { kwPage.showEnded(exitCode); });
 // clang-format on
 
@@ -42,5 +44,7 @@ void showGameEnded(int exitCode) { showGameEndedJs(exitCode); }
 bool takeFullscreenToggle() { return takeFullscreenToggleJs() != 0; }
 bool gameFullscreen() { return gameFullscreenJs() != 0; }
 void askPage(const char* caption, const char* text) { askPageJs(caption, text); }
-bool pageAsking() { return pageAskingJs() != 0; }
 int takePageAnswer() { return takePageAnswerJs(); }
+bool pageKeyHeld(int virtualKey) { return pageKeyHeldJs(virtualKey) != 0; }
+bool pageHoldsGame() { return pageHoldsGameJs() != 0; }
+double pageHeldSeconds() { return pageHeldSecondsJs(); }

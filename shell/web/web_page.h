@@ -15,7 +15,7 @@ bool takePageChange();
 // browser for fullscreen (or leaving it) inside the key's own event, as
 // browsers require, and reported to the game once the browser has answered;
 // the game's keys locked in fullscreen; the question before the page closes
-// while the game is in progress.
+// while the game is in progress; the page's size followed; the touch controls.
 void installPage();
 // Whether an F1 has been answered since the last call.
 bool takeFullscreenToggle();
@@ -27,12 +27,21 @@ void leaveFullscreen();
 void showCanvasCursor(bool show);
 // A message shown on the page, above the canvas; it stays there.
 void showPageMessage(const char* caption, const char* text);
-// Opens the page's own Yes/No question over the game; it does not wait.
+// Opens the page's own Yes/No question over the game; it does not wait (the
+// page holds the game until it is answered).
 void askPage(const char* caption, const char* text);
-// Whether the question is open.
-bool pageAsking();
 // The answer to the question that the game has not taken yet: 1 Yes, 0 No,
 // -1 none.
 int takePageAnswer();
+// Whether the page's touch controls (or another source of the page's own)
+// hold the game key with this virtual-key code.
+bool pageKeyHeld(int virtualKey);
+// Whether the page holds the game still: its question is open, the page is
+// hidden, or a touch player holds the device upright, where the view is too
+// narrow to play. No frame runs then (the window is as if minimised), and the
+// game's clock stands still.
+bool pageHoldsGame();
+// The seconds the page has held the game so far.
+double pageHeldSeconds();
 // The game loop has ended: the page says so, with the exit code.
 void showGameEnded(int exitCode);

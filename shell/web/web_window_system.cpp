@@ -15,9 +15,9 @@ void WebWindowSystem::showCursor(bool show) { showCanvasCursor(show); }
 
 // The one Yes/No question is the fullscreen one, asked when F1 finds
 // fullscreen refused. The page's question cannot hold up this call, so it is
-// answered Yes, which is what playing on in the page is, and the loop waits
-// until the player has answered (web_main.cpp). A No presses F1 once more: the
-// question comes again, and takes that No as its answer.
+// answered Yes, which is what playing on in the page is, and no frame runs
+// until the player has answered (the page holds the game). A No presses F1
+// once more: the question comes again, and takes that No as its answer.
 BoxAnswer WebWindowSystem::messageBox(const std::string& text, const std::string& caption, BoxIcon,
                                       BoxButtons buttons) {
     if (buttons == BoxButtons::yesNo) {
@@ -63,6 +63,13 @@ void WebWindowSystem::followPage(SDL_Window* window) {
 bool WebWindowSystem::pollEvent(WindowEvent& event) {
     if (takeFullscreenToggle()) {
         event = WindowEvent{WindowEvent::keyDown, vkF1};
+        return true;
+    }
+    // The page holding the game is a minimised window to the loop: events go
+    // on, frames stop.
+    if (const bool held = pageHoldsGame(); held != pageHeld_) {
+        pageHeld_ = held;
+        event = WindowEvent{held ? WindowEvent::minimised : WindowEvent::restored};
         return true;
     }
     if (SDL_Window* window = SDL_GetWindowFromID(currentWindowId_); window && takePageChange()) followPage(window);

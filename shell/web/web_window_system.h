@@ -16,10 +16,12 @@ public:
                          BoxButtons buttons) override;
     WindowHandle createWindow(const std::string& title, int x, int y, int width, int height,
                               WindowStyle style) override;
-    // SDL's events, and F1 once the browser has answered it; a change of the
+    // SDL's events, F1 once the browser has answered it, and the page's hold
+    // on the game as the window's minimising and restoring; a change of the
     // page's size or pixel ratio resizes the window first.
     bool pollEvent(WindowEvent& event) override;
 
 private:
     void followPage(SDL_Window* window);
+    bool pageHeld_ = false;
 };

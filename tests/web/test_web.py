@@ -245,6 +245,136 @@ def case_resize(b, url):
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended")
 
 
+# Touch: a landscape phone (960x540 CSS pixels at a ratio of 2: the canvas's drawing
+# buffer is W x H, as on the 1920x1080 page).
+PHONE = dict(width=960, height=540, deviceScaleFactor=2, mobile=True)
+
+
+# The game's own frame, read back right after the game has drawn it (the next animation
+# frame's callbacks run the game's first): the player's box [left, top, right, bottom) in
+# canvas pixels, and how many bullet (white) pixels lie level with it and ahead of it.
+FRAME_PROBE = """window.kwProbe = () => new Promise((resolve) => requestAnimationFrame(() => {
+  const gl = Module.ctx, w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
+  const px = new Uint8Array(w * h * 4);
+  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
+  const is = (i, c) => Math.abs(px[i] - c[0]) <= 3 && Math.abs(px[i + 1] - c[1]) <= 3 && Math.abs(px[i + 2] - c[2]) <= 3;
+  let box = null;
+  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
+    if (!is(4 * ((h - 1 - y) * w + x), %s)) continue;
+    box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x + 1), Math.max(box[3], y + 1)]
+              : [x, y, x + 1, y + 1];
+  }
+  let ahead = 0;
+  if (box) for (let y = box[1]; y < box[3]; y++) for (let x = box[2]; x < Math.min(w, box[2] + 150); x++)
+    if (is(4 * ((h - 1 - y) * w + x), %s)) ahead++;
+  resolve({ player: box, ahead: ahead });
+})); true""" % (list(PLAYER), list(WHITE))
+
+
+def touch_page(b, url, touch=True, **metrics):
+    b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+    b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, **metrics))
+    p = Page(b, url)
+    b.evaluate(FRAME_PROBE)
+    p.controls = b.evaluate("Object.fromEntries(['pad', 'jump', 'fire'].map((id) => {"
+                            " const r = document.getElementById(id).getBoundingClientRect();"
+                            " return [id, [r.left + r.width / 2, r.top + r.height / 2, r.width / 2]]; }))")
+    return p
+
+
+def touches(b, points):
+    """Fingers down (or moved) at these points, {id: (x, y)}; the rest lifted."""
+    b.call("Input.dispatchTouchEvent", type="touchStart" if points else "touchEnd",
+           touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in sorted(points.items())])
+
+
+# (what, the fingers, how long they are held, what the player does)
+TOUCH_ROWS = [
+    ("the pad's right side", ["pad-right"], 1.0, {"walks"}),
+    ("fire", ["fire"], 0.9, {"fires"}),
+    ("pad, jump and fire together", ["pad-right", "jump", "fire"], 2.0, {"walks", "jumps", "fires"}),
+]
+
+
+def case_touch(b, url):
+    """Touch controls hold the game's keys: the pad's right side walks the player (to the foot
+    of the first step), Jump gets it over the step, Fire fires; several fingers at once. The page
+    does not scroll or zoom meanwhile."""
+    for what, fingers, seconds, does in TOUCH_ROWS:
+        p = touch_page(b, url)
+        start = b.evaluate("kwProbe()")["player"]
+        check(start and start[2] < 330, "%s: the player is not at the start: %s" % (what, start))
+        foot = p.at(-3.0, 0)[0]  # the first step's left face
+        places = {"pad-right": (p.controls["pad"][0] + 0.8 * p.controls["pad"][2], p.controls["pad"][1]),
+                  "jump": p.controls["jump"][:2], "fire": p.controls["fire"][:2]}
+        points = {}
+        for i, finger in enumerate(fingers):  # one finger after the other, all held
+            points[i + 1] = places[finger]
+            touches(b, points)
+        if "pad-right" in fingers:  # the thumb slides on along the pad (a page would pan)
+            pad = p.controls["pad"]
+            for step in range(1, 6):
+                points[1] = (pad[0] + (0.8 + 0.03 * step) * pad[2], pad[1] + 3 * step)
+                b.call("Input.dispatchTouchEvent", type="touchMove",
+                       touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in sorted(points.items())])
+        # Bullets: white, level with the player, ahead of it (the critters' come the other way).
+        fired = False
+        deadline = time.time() + seconds
+        while time.time() < deadline:
+            b.pump(0.05)
+            fired = fired or b.evaluate("kwProbe()")["ahead"] > 0
+        touches(b, {})
+        b.pump(0.2)
+        p.shot("after")
+        end = b.evaluate("kwProbe()")["player"]
+        check(end is not None, "%s: no player after the touch" % what)
+        walked, jumped = end[0] > start[2], end[0] > foot
+        check(walked == ("walks" in does), "%s: the player %s" % (what, "walked" if walked else "did not walk"))
+        check(jumped == ("jumps" in does), "%s: the player %s the first step" % (what, "got over" if jumped
+                                                                             else "did not get over"))
+        check(fired == ("fires" in does), "%s: the player %s" % (what, "fired" if fired else "did not fire"))
+        check(b.evaluate("[scrollX, scrollY, visualViewport.scale]") == [0, 0, 1], "%s: the page moved" % what)
+        check(b.evaluate("kwPage.state.keys.size") == 0, "%s: keys still held after the fingers lifted" % what)
+
+
+def controls_shown(b):
+    return b.evaluate("getComputedStyle(document.getElementById('controls')).display !== 'none'")
+
+
+def case_touch_layout(b, url):
+    """Keyboard players never see the touch controls (a key pressed on a touch device hides
+    them); upright, a touch player is asked to turn the device, and the game waits meanwhile."""
+    for what, touch, metrics in [("keyboard", False, dict(width=1920, height=1080, deviceScaleFactor=1, mobile=False)),
+                                 ("touch device, then keys", True, {})]:
+        touch_page(b, url, touch, **metrics)
+        b.press("ArrowRight")
+        b.pump(0.2)
+        check(not controls_shown(b), "%s: the touch controls are shown" % what)
+        check(b.evaluate("document.elementFromPoint(%g, %g) === Module.canvas" % tuple(
+              b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
+                         " return [r.left + 0.1 * r.width, r.bottom - 0.1 * r.height]; })()"))),
+              "%s: something is over the canvas where the pad would be" % what)
+    p = touch_page(b, url)
+    check(controls_shown(b), "no touch controls on a touch device")
+    turn = "getComputedStyle(document.getElementById('turn')).display !== 'none'"
+    check(not b.evaluate(turn), "the page asks to turn a device held sideways")
+    b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=540, height=960))
+    b.wait_for(turn, 10)
+    b.pump(0.3)
+    a = open(p.shot("upright-a"), "rb").read()
+    b.pump(1.0)
+    check(open(p.shot("upright-b"), "rb").read() == a, "the game ran on upright")
+    b.call("Emulation.setDeviceMetricsOverride", **PHONE)
+    b.wait_for("!(%s)" % turn, 10)
+    b.pump(0.3)
+    a = open(p.shot("sideways-a"), "rb").read()
+    b.pump(0.4)
+    check(open(p.shot("sideways-b"), "rb").read() != a, "the game did not go on sideways")
+    # The second upright was no long frame for the world: the player is where it stood.
+    box = b.evaluate("kwProbe()")["player"]
+    check(box is not None and box[2] < 330, "the player is not where it stood: %s" % box)
+
+
 def case_escape(b, url):
     """Escape ends the game loop and the page says so; no frame is drawn after it."""
     p = Page(b, url)
@@ -380,10 +510,13 @@ def case_question(b, url):
                                  % (game, game))
                 b.click(*box)
                 b.wait_for("!(%s)" % shown, 10)
-                b.pump(0.5)
+                b.pump(0.3)
                 check(not b.evaluate("%s.document.body.classList.contains('ended')" % game),
                       "%s: the game ended after Yes" % what)
                 check(b.evaluate("%s.document.fullscreenElement" % game) is None, "%s: fullscreen after a refusal" % what)
+                a = open(p.shot("yes-a"), "rb").read()
+                b.pump(0.4)
+                check(open(p.shot("yes-b"), "rb").read() != a, "%s: the game stopped after Yes" % what)
             else:  # No, with Escape, as the desktop's box takes it
                 b.press("Escape")
                 b.wait_for("%s.document.body.classList.contains('ended')" % game, 10)

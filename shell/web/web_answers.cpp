@@ -1,0 +1,16 @@
+// The game's platform questions in a browser: SDL's keyboard, with the keys
+// that the page's touch controls hold besides; SDL's counter, stopped while
+// the page holds the game (web_page.h), so that the frame after a pause is not
+// one long step.
+#include "shell/sdl/sdl_input.h"
+#include "web_page.h"
+#include "world/platform.h"
+
+bool keyHeld(int virtualKey) { return sdlKeyHeld(virtualKey) || pageKeyHeld(virtualKey); }
+bool queryCounterFrequency(std::int64_t& ticksPerSecond) { return sdlCounterFrequency(ticksPerSecond); }
+
+std::int64_t queryCounter() {
+    std::int64_t ticksPerSecond = 0;
+    sdlCounterFrequency(ticksPerSecond);
+    return sdlCounter() - std::int64_t(pageHeldSeconds() * double(ticksPerSecond));
+}
