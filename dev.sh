@@ -8,8 +8,8 @@
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
 #   ./dev.sh soak      an hour at 60 frames/s and 10 minutes at 2,000, seeded random keys
 #   ./dev.sh windows   kwshooter.exe and kwsim.exe for Windows, the portable zip and the installer
-#   ./dev.sh web       the game and kwsim for the browser, in build-web/
-#   ./dev.sh web serve that build, served on 127.0.0.1 (prints the address)
+#   ./dev.sh web       the game and kwsim for the browser, in build-web/; the site to publish in build-web/site/
+#   ./dev.sh web serve that site, served on 127.0.0.1 (prints the address)
 #   ./dev.sh package   the Debian package of the game (build-package/kwshooter_1.0.0_amd64.deb)
 #   ./dev.sh install-package   that package, installed with apt (sudo when not root)
 set -euo pipefail
@@ -147,10 +147,11 @@ windows() {
   echo "build-windows/: kwshooter.exe kwsim.exe kwshooter-1.0.0-windows-x64.zip kwshooter-1.0.0-setup.exe"
 }
 
-# The browser build in build-web/: index.html, index.js and index.wasm (the
-# game), kwsim.js and kwsim.wasm with replay.html (the replay tool in the
-# browser's engine). SDL2 from Debian's source for emscripten (kept between
-# builds), and freeglut's stroke data from Debian's source.
+# The browser build in build-web/, and the site to publish alone in
+# build-web/site/: index.html, index.js and index.wasm (the game), kwsim.js and
+# kwsim.wasm with replay.html (the replay tool in the browser's engine), and
+# icon.png (the game's icon). SDL2 from Debian's source for emscripten (kept
+# between builds), and freeglut's stroke data from Debian's source.
 web() {
   # emcc's JavaScript optimizer needs Debian's acorn, which another node than
   # Debian's does not find on its own.
@@ -164,9 +165,16 @@ web() {
   cmake --build build-web/game -j "$jobs"
   emcmake cmake -S . -B build-web/kwsim -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_WORLD_ONLY=ON >/dev/null
   cmake --build build-web/kwsim -j "$jobs" --target kwsim
-  cp build-web/game/shell/index.html build-web/game/shell/index.js build-web/game/shell/index.wasm build-web/
-  cp build-web/kwsim/tools/kwsim.js build-web/kwsim/tools/kwsim.wasm shell/web/replay.html build-web/
-  echo "build-web/: index.html index.js index.wasm (the game), replay.html kwsim.js kwsim.wasm (kwsim)"
+  local site=build-web/site
+  rm -rf "$site"
+  mkdir -p "$site"
+  cp build-web/game/shell/index.html build-web/game/shell/index.js build-web/game/shell/index.wasm "$site/"
+  cp build-web/kwsim/tools/kwsim.js build-web/kwsim/tools/kwsim.wasm shell/web/replay.html "$site/"
+  cp packaging/icons/kwshooter-256.png "$site/icon.png"
+  # Where earlier builds left the site's files.
+  rm -f build-web/index.html build-web/index.js build-web/index.wasm build-web/kwsim.js build-web/kwsim.wasm \
+    build-web/replay.html
+  echo "$site/: index.html index.js index.wasm (the game), replay.html kwsim.js kwsim.wasm (kwsim), icon.png"
 }
 
 # The Debian package of the game alone, installed as Debian installs games and
@@ -244,8 +252,8 @@ case "${1:-}" in
     web
     if [ "${2:-}" = serve ]; then
       port=${3:-8000}
-      echo "Serving build-web/ at http://127.0.0.1:$port/ (Ctrl+C stops)"
-      exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web
+      echo "Serving build-web/site/ at http://127.0.0.1:$port/ (Ctrl+C stops)"
+      exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
     fi
     ;;
   package)

@@ -51,10 +51,10 @@ if [ -x "$here/../build-windows/game/bench/win32_bench.exe" ]; then
   "$here/windows-vs-linux.sh" "$build" "$here/../build-windows/game"
 fi
 
-if [ -f "$here/../build-web/index.wasm" ]; then
+if [ -f "$here/../build-web/site/index.wasm" ]; then
   echo
   echo "== The browser build in headless Chromium (./dev.sh web builds it)"
-  python3 "$here/web_bench.py" "$here/../build-web"
+  python3 "$here/web_bench.py" "$here/../build-web/site"
 fi
 
 echo

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""web_bench.py WEB_BUILD: the browser build in headless Chromium (SwiftShader):
+"""web_bench.py SITE: the browser build's site (build-web/site/) in headless Chromium (SwiftShader):
 the frames the game draws per second over 5 s, the time from the start of the
 page's loading to the first frame drawn, and the size of what a player
 downloads (as is and gzipped). Figures, not tests."""
@@ -12,7 +12,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 os.environ.setdefault("PNG_PROBE", "-")
 os.environ.setdefault("KWSIM", "-")
-os.environ["WEB_BUILD"] = os.path.abspath(sys.argv[1])
+os.environ["WEB_SITE"] = os.path.abspath(sys.argv[1])
 import test_web  # noqa: E402
 from cdp import Browser  # noqa: E402
 
@@ -49,8 +49,8 @@ def main():
         finally:
             b.close()
     server.shutdown()
-    web = os.environ["WEB_BUILD"]
-    files = ["index.html", "index.js", "index.wasm"]
+    web = os.environ["WEB_SITE"]
+    files = ["index.html", "index.js", "index.wasm", "icon.png"]
     raw = sum(os.path.getsize(os.path.join(web, f)) for f in files)
     packed = sum(len(gzip.compress(open(os.path.join(web, f), "rb").read(), 9)) for f in files)
     rates.sort()

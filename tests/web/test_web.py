@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """The browser build in headless Chromium, driven through the DevTools
 protocol (tests/web/cdp.py), served from 127.0.0.1 as a player gets it.
-    test_web.py CASE    with WEB_BUILD (build-web/), KWSIM and PNG_PROBE set
+    test_web.py CASE    with WEB_SITE (build-web/site/), KWSIM and PNG_PROBE set
 Checks are made on screenshots, at screen positions projected as the desktop
 pixel tests project them. Exit status 0 when the case passes."""
 
@@ -20,7 +20,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, CdpError  # noqa: E402
 
-WEB = os.environ["WEB_BUILD"]
+WEB = os.environ["WEB_SITE"]
 PNG_PROBE = os.environ["PNG_PROBE"]
 KWSIM = os.environ["KWSIM"]
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -50,7 +50,7 @@ def check(condition, message):
 
 
 def serve():
-    """A static file server for build-web/ on a free port of 127.0.0.1, with the tests' own pages."""
+    """A static file server for the site on a free port of 127.0.0.1, with the tests' own pages."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
@@ -528,16 +528,26 @@ def case_question(b, url):
 
 
 def case_error(b, url):
-    """Without WebGL the window cannot be made: the message is on the page, not a blank canvas."""
-    b.call("Page.addScriptToEvaluateOnNewDocument",
-           source="HTMLCanvasElement.prototype.getContext = function () { return null; };")
-    b.navigate(url + "index.html")
-    b.wait_for("document.body.classList.contains('ended')", 30)
-    messages = b.evaluate("document.getElementById('messages').textContent")
-    check("ERROR" in messages and "GL" in messages, "no error message on the page: %r" % messages)
-    check(b.evaluate("getComputedStyle(document.getElementById('messages').firstChild).display") != "none",
-          "the message is not shown")
-    check(b.evaluate("kwPage.state.ended") == 1, "the game did not end with status 1")
+    """What cannot start says so on the page, not as a blank canvas: without WebGL the window
+    cannot be made (and the game ends with status 1); a module that cannot be fetched (a frame
+    that has no origin of its own, from a server that does not allow it) never starts."""
+    rows = [
+        ("no WebGL", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
+         "document.body.classList.contains('ended')", ["ERROR", "GL"], 1),
+        ("no module", "window.fetch = () => Promise.reject(new TypeError('Failed to fetch'));",
+         "document.getElementById('messages').childElementCount > 0", ["could not start", "Failed to fetch"], None),
+    ]
+    for what, breaks, shown, words, status in rows:
+        script = b.call("Page.addScriptToEvaluateOnNewDocument", source=breaks)["identifier"]
+        b.navigate(url + "index.html")
+        b.wait_for(shown, 30)
+        messages = b.evaluate("document.getElementById('messages').textContent")
+        check(all(w in messages for w in words), "%s: no error message on the page: %r" % (what, messages))
+        check(b.evaluate("getComputedStyle(document.getElementById('messages').firstChild).display") != "none",
+              "%s: the message is not shown" % what)
+        check(b.evaluate("kwPage.state.ended") == status, "%s: the game ended with status %s"
+              % (what, b.evaluate("kwPage.state.ended")))
+        b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
 
 
 def case_replays(b, url):
@@ -556,6 +566,34 @@ def case_replays(b, url):
         check(browser["status"] == 0, "%s: status %s, %s" % (path, browser["status"], browser["err"]))
         check(browser["out"] + "\n" == native, "%s: the browser's line differs from kwsim's" % os.path.basename(path))
         print("identical: %s" % os.path.basename(path))
+
+
+SITE_FILES = {"index.html", "index.js", "index.wasm", "replay.html", "kwsim.js", "kwsim.wasm", "icon.png"}
+
+
+def case_site(b, url):
+    """The folder to publish holds the site's files alone, and each of its pages loads from it
+    with every request answered, the icon among them."""
+    files = set(os.listdir(WEB))
+    check(files == SITE_FILES, "the site holds %s besides, and lacks %s" % (sorted(files - SITE_FILES),
+                                                                           sorted(SITE_FILES - files)))
+    b.call("Network.enable")
+    icon = None
+    for page, ready in [("index.html", "typeof Module !== 'undefined' && Module.calledRun === true"),
+                        ("replay.html", "typeof createKwsim === 'function'")]:
+        b.events.clear()
+        b.navigate(url + page)
+        b.wait_for(ready, 30)
+        b.pump(0.5)
+        answers = {e["params"]["response"]["url"][len(url):]: e["params"]["response"]["status"]
+                   for e in b.events if e["method"] == "Network.responseReceived"}
+        failed = [e["params"].get("errorText") for e in b.events if e["method"] == "Network.loadingFailed"]
+        check(not failed, "%s: requests failed: %s" % (page, failed))
+        check(all(status == 200 for status in answers.values()), "%s: answers %s" % (page, answers))
+        check(b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')") == "icon.png",
+              "%s does not name the icon" % page)
+        icon = icon or answers.get("icon.png")  # the second page may take it from the cache
+    check(icon == 200, "the icon was not fetched")
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
