@@ -166,8 +166,11 @@ var kwPage = (function () {
     else state.keys.delete(source);
   }
 
+  const forgetFingers = [];  // for each control, forgets the fingers it follows
+
   function releaseKeys() {
     state.keys.clear();
+    for (const forget of forgetFingers) forget();
     for (const control of document.querySelectorAll(".control.held")) control.classList.remove("held");
   }
 
@@ -207,6 +210,7 @@ var kwPage = (function () {
   // events with the control it went down on), so that several at once work.
   function followFingers(control, keysFor) {
     const fingers = new Map();  // pointerId -> the keys it holds
+    forgetFingers.push(() => fingers.clear());
     const update = () => {
       const keys = [...new Set([].concat(...fingers.values()))];
       holdKeys(control.id, keys);
@@ -352,6 +356,7 @@ var kwPage = (function () {
     document.body.classList.add("playing");
   }
 
+  // holdsGame also notes the hold's time, as the game's loop asks it every pass.
   return { state, install, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle, gameFullscreen,
            leaveFullscreen, ask, takeAnswer, holdsGame: noteHold, heldSeconds, holdKeys, keyHeld, padKeys,
            showMessage, showCursor, showEnded };

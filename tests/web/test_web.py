@@ -370,9 +370,19 @@ def case_touch_layout(b, url):
     a = open(p.shot("sideways-a"), "rb").read()
     b.pump(0.4)
     check(open(p.shot("sideways-b"), "rb").read() != a, "the game did not go on sideways")
-    # The second upright was no long frame for the world: the player is where it stood.
+    # The time upright was no long frame for the world: the player is where it stood.
     box = b.evaluate("kwProbe()")["player"]
     check(box is not None and box[2] < 330, "the player is not where it stood: %s" % box)
+    # Full screen, tapped, is the touch player's F1, and the controls come along.
+    for entered in (True, False):
+        button = b.evaluate("(() => { const r = document.getElementById('fullscreen-button').getBoundingClientRect();"
+                            " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+        touches(b, {1: button})
+        touches(b, {})
+        b.wait_for(FULLSCREEN if entered else "document.fullscreenElement === null", 10)
+        b.pump(0.3)
+        check(controls_shown(b), "no touch controls %s fullscreen" % ("in" if entered else "after"))
+    check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended")
 
 
 def case_escape(b, url):
