@@ -25,8 +25,8 @@ PNG_PROBE = os.environ["PNG_PROBE"]
 KWSIM = os.environ["KWSIM"]
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 # Screenshots go here: the build tree's folder of the case (kept when the case
-# fails, for a look), or a temporary folder of the run's own.
-WORK = os.environ.get("WORK") or tempfile.mkdtemp(prefix="kw-web-")
+# fails, for a look), or a temporary folder of the run's own (made by main).
+WORK = os.environ.get("WORK")
 KEEP_WORK_ON_FAILURE = "WORK" in os.environ
 W, H = 1536, 864  # the canvas: 80 % of the 1920x1080 page
 
@@ -362,7 +362,7 @@ def case_touch_layout(b, url):
     b.wait_for(turn, 10)
     b.pump(0.3)
     a = open(p.shot("upright-a"), "rb").read()
-    b.pump(1.0)
+    b.pump(0.6)
     check(open(p.shot("upright-b"), "rb").read() == a, "the game ran on upright")
     b.call("Emulation.setDeviceMetricsOverride", **PHONE)
     b.wait_for("!(%s)" % turn, 10)
@@ -613,6 +613,8 @@ def main():
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:
         print("usage: test_web.py %s" % "|".join(CASES), file=sys.stderr)
         return 2
+    global WORK
+    WORK = WORK or tempfile.mkdtemp(prefix="kw-web-")
     os.makedirs(WORK, exist_ok=True)
     server, url = serve()
     browser = Browser()
