@@ -1,12 +1,12 @@
-// The game's platform questions in a browser: SDL's keyboard, with the keys
-// that the page's touch controls hold besides; SDL's counter, stopped while
-// the page holds the game (web_page.h), so that the frame after a pause is not
-// one long step.
+// The game's platform questions in a browser: SDL's keyboard and pads, with
+// the keys that the page's touch controls hold besides; SDL's counter, stopped
+// while the page holds the game (web_page.h), so that the frame after a pause
+// is not one long step.
 #include "shell/sdl/sdl_input.h"
 #include "web_page.h"
 #include "world/platform.h"
 
-bool keyHeld(int virtualKey) { return sdlKeyHeld(virtualKey) || pageKeyHeld(virtualKey); }
+bool keyHeld(int virtualKey) { return gameKeyHeld(virtualKey) || pageKeyHeld(virtualKey); }
 bool queryCounterFrequency(std::int64_t& ticksPerSecond) { return sdlCounterFrequency(ticksPerSecond); }
 
 std::int64_t queryCounter() {
