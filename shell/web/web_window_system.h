@@ -5,8 +5,8 @@
 // The window-system layer in a browser: SDL2's emscripten layer for the canvas,
 // its WebGL context and the keys, with the page for what SDL cannot do there.
 // Fullscreen is the browser's fullscreen of the game's stage (the canvas and
-// what is over it), asked for when F1 is pressed; a refusal is the fullscreen question. Message boxes are shown on the
-// page; the question is the page's own.
+// what is over it), asked for when F1 is pressed; a refusal is the fullscreen
+// question. Message boxes are shown on the page; the question is the page's own.
 class WebWindowSystem : public SdlWindowSystem {
 public:
     bool changeDisplayMode(int width, int height, int bitsPerPixel) override;
