@@ -20,6 +20,7 @@ var kwPage = (function () {
     touch: false,  // the player plays by touch: the controls are shown
     keys: new Map(),  // the game keys that the page holds, by source ("pad", "jump", "fire"): virtual-key codes
     ended: null,  // the game's exit code once it has ended
+    pads: new Map(),  // the gamepads seen, by index: their names and whether the game can read them
   };
 
   // The keys the game reads, by their places on the keyboard. Escape is left
@@ -252,6 +253,48 @@ var kwPage = (function () {
     showTouchControls(window.matchMedia("(hover: none) and (pointer: coarse)").matches);
   }
 
+  // --- gamepads ---
+
+  // The standard layout's buttons in the order of the game's PadState
+  // (shell/gamepad.h): south, east, west, north, back, guide, start, the two
+  // sticks, the two shoulders, and the D-pad's up, down, left and right.
+  const padButtons = [0, 1, 2, 3, 8, 16, 9, 10, 11, 4, 5, 12, 13, 14, 15];
+  const padValues = padButtons.length + 4;  // and the left stick's x and y, the left and right triggers
+
+  const readable = (pad) => pad && pad.connected && pad.mapping === "standard";
+
+  // Every pad in the standard layout, padValues numbers each, as the game reads
+  // them once a frame. Browsers show a pad to the page only once one of its
+  // buttons has been pressed.
+  function readPads() {
+    const values = [];
+    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+      if (!readable(pad)) continue;
+      for (const b of padButtons) values.push(pad.buttons[b] && pad.buttons[b].pressed ? 1 : 0);
+      const trigger = (b) => (pad.buttons[b] ? pad.buttons[b].value : 0);
+      values.push(pad.axes[0] || 0, pad.axes[1] || 0, trigger(6), trigger(7));
+    }
+    return values;
+  }
+
+  // The page says which pads it sees, and when one cannot be used.
+  function showPads() {
+    const names = [...state.pads.values()].map(
+        (p) => (p.readable ? p.name : p.name + " (not in the standard layout: not used)"));
+    element("pads").textContent = names.length ? "Gamepad: " + names.join(", ") : "";
+    document.body.classList.toggle("pad", names.length > 0);
+  }
+
+  function onPadConnected(event) {
+    state.pads.set(event.gamepad.index, { name: event.gamepad.id || "a gamepad", readable: readable(event.gamepad) });
+    showPads();
+  }
+
+  function onPadDisconnected(event) {
+    state.pads.delete(event.gamepad.index);
+    showPads();
+  }
+
   // --- the question ---
 
   // The page's own Yes/No box. The browser's confirm() would stop the page
@@ -353,11 +396,13 @@ var kwPage = (function () {
     window.addEventListener("blur", releaseKeys);
     portrait.addEventListener("change", noteHold);
     installTouchControls();
+    window.addEventListener("gamepadconnected", onPadConnected);
+    window.addEventListener("gamepaddisconnected", onPadDisconnected);
     document.body.classList.add("playing");
   }
 
   // holdsGame also notes the hold's time, as the game's loop asks it every pass.
   return { state, install, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle, gameFullscreen,
-           leaveFullscreen, ask, takeAnswer, holdsGame: noteHold, heldSeconds, holdKeys, keyHeld, padKeys,
-           showMessage, showCursor, showEnded };
+           leaveFullscreen, toggleFullscreen, ask, takeAnswer, holdsGame: noteHold, heldSeconds, holdKeys,
+           keyHeld, padKeys, readPads, padValues, showMessage, showCursor, showEnded };
 })();

@@ -2,8 +2,11 @@
 // the keys that the page's touch controls hold besides; SDL's counter, stopped
 // while the page holds the game (web_page.h), so that the frame after a pause
 // is not one long step.
+#include <emscripten.h>
+
 #include "shell/sdl/sdl_input.h"
 #include "web_page.h"
+#include "world/keys.h"
 #include "world/platform.h"
 
 bool keyHeld(int virtualKey) { return gameKeyHeld(virtualKey) || pageKeyHeld(virtualKey); }
@@ -13,4 +16,14 @@ std::int64_t queryCounter() {
     std::int64_t ticksPerSecond = 0;
     sdlCounterFrequency(ticksPerSecond);
     return sdlCounter() - std::int64_t(pageHeldSeconds() * double(ticksPerSecond));
+}
+
+// What the world would see held now, one bit a key (up, down, left, right,
+// Space, Ctrl): for the page's tests, which drive the keys from outside.
+extern "C" EMSCRIPTEN_KEEPALIVE int kwHeldGameKeys() {
+    const int keys[] = {vkUp, vkDown, vkLeft, vkRight, vkSpace, vkControl};
+    int mask = 0;
+    for (int i = 0; i < 6; ++i)
+        if (keyHeld(keys[i])) mask |= 1 << i;
+    return mask;
 }

@@ -27,6 +27,13 @@ EM_JS(int, pageKeyHeldJs, (int virtualKey), { return kwPage.keyHeld(virtualKey) 
 EM_JS(int, pageHoldsGameJs, (), { return kwPage.holdsGame() ? 1 : 0; });
 EM_JS(double, pageHeldSecondsJs, (), { return kwPage.heldSeconds(); });
 EM_JS(void, showGameEndedJs, (int exitCode), { kwPage.showEnded(exitCode); });
+EM_JS(int, readPagePadsJs, (float* values, int count), {
+    const read = kwPage.readPads();
+    const n = Math.min(read.length, count);
+    for (let i = 0; i < n; i++) HEAPF32[(values >> 2) + i] = read[i];
+    return n;
+});
+EM_JS(void, toggleFullscreenJs, (), { kwPage.toggleFullscreen(); });
 // clang-format on
 
 void pageSize(int& width, int& height) {
@@ -48,3 +55,5 @@ int takePageAnswer() { return takePageAnswerJs(); }
 bool pageKeyHeld(int virtualKey) { return pageKeyHeldJs(virtualKey) != 0; }
 bool pageHoldsGame() { return pageHoldsGameJs() != 0; }
 double pageHeldSeconds() { return pageHeldSecondsJs(); }
+int readPagePads(float* values, int count) { return readPagePadsJs(values, count); }
+void toggleFullscreenByPad() { toggleFullscreenJs(); }

@@ -36,6 +36,15 @@ int takePageAnswer();
 // Whether the page's touch controls (or another source of the page's own)
 // hold the game key with this virtual-key code.
 bool pageKeyHeld(int virtualKey);
+// The page's gamepads in the standard layout, as the Gamepad API has them
+// now: `padPageValues` numbers each (PadState's buttons in order, 1 for down,
+// then the left stick's x and y and the two triggers), at most `count` in all.
+// Returns how many numbers it wrote.
+constexpr int padPageValues = 19;
+int readPagePads(float* values, int count);
+// F1 by a gamepad: the page asks the browser for fullscreen (or leaves it), as
+// for F1 on the keyboard, and the game hears of it once the browser answers.
+void toggleFullscreenByPad();
 // Whether the page holds the game still: its question is open, the page is
 // hidden, or a touch player holds the device upright, where the view is too
 // narrow to play. No frame runs then (the window is as if minimised), and the

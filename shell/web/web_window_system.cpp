@@ -73,5 +73,30 @@ bool WebWindowSystem::pollEvent(WindowEvent& event) {
         return true;
     }
     if (SDL_Window* window = SDL_GetWindowFromID(currentWindowId_); window && takePageChange()) followPage(window);
-    return SdlWindowSystem::pollEvent(event);
+    if (!SdlWindowSystem::pollEvent(event)) return false;
+    // F1 comes from the keyboard only through the page, which has asked the
+    // browser already; a pad's F1 goes the same way.
+    if ((event.kind == WindowEvent::keyDown || event.kind == WindowEvent::keyUp) && event.key == vkF1) {
+        if (event.kind == WindowEvent::keyDown) toggleFullscreenByPad();
+        event.kind = WindowEvent::other;
+    }
+    return true;
+}
+
+static_assert(padPageValues == padButtonCount + 4, "the page's pad values: the buttons, the stick, the triggers");
+
+void WebWindowSystem::readPads(std::vector<PadState>& pads) {
+    constexpr int most = 8;  // pads at once; browsers offer four
+    float values[most * padPageValues];
+    const int n = readPagePads(values, most * padPageValues);
+    pads.clear();
+    for (int at = 0; at + padPageValues <= n; at += padPageValues) {
+        PadState pad;
+        for (int b = 0; b < padButtonCount; ++b) pad.buttons[b] = values[at + b] != 0;
+        pad.stickX = values[at + padButtonCount];
+        pad.stickY = values[at + padButtonCount + 1];
+        pad.leftTrigger = values[at + padButtonCount + 2];
+        pad.rightTrigger = values[at + padButtonCount + 3];
+        pads.push_back(pad);
+    }
 }

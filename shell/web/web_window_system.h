@@ -21,6 +21,10 @@ public:
     // page's size or pixel ratio resizes the window first.
     bool pollEvent(WindowEvent& event) override;
 
+protected:
+    // The page's gamepads (SDL reads none in a browser).
+    void readPads(std::vector<PadState>& pads) override;
+
 private:
     void followPage(SDL_Window* window);
     bool pageHeld_ = false;

@@ -606,6 +606,130 @@ def case_site(b, url):
     check(icon == 200, "the icon was not fetched")
 
 
+# Gamepads for the page to read, scripted before it loads: navigator.getGamepads
+# gives these, in the standard layout (buttons 0 south ... 8 back, 9 start, 12-15
+# the D-pad; axes 0 and 1 the left stick; buttons 6 and 7 the triggers' values).
+PADS = """window.kwTestPads = [];
+navigator.getGamepads = () => kwTestPads.slice();
+const padEvent = (type, pad) => { const e = new Event(type); e.gamepad = pad; window.dispatchEvent(e); };
+window.kwPlugPad = (index, mapping) => {
+  kwTestPads[index] = { id: 'Test pad ' + index, index: index, connected: true, mapping: mapping,
+                        buttons: Array.from({ length: 17 }, () => ({ pressed: false, value: 0 })), axes: [0, 0, 0, 0] };
+  padEvent('gamepadconnected', kwTestPads[index]);
+  return true;
+};
+window.kwUnplugPad = (index) => {
+  const pad = kwTestPads[index];
+  pad.connected = false;
+  kwTestPads[index] = null;
+  padEvent('gamepaddisconnected', pad);
+  return true;
+};
+window.kwSetPad = (index, pressed, axes) => {
+  const pad = kwTestPads[index];
+  pad.buttons.forEach((b, i) => { b.pressed = pressed.includes(i); b.value = b.pressed ? 1 : 0; });
+  pad.axes = axes.concat([0, 0]);
+  return true;
+};
+// The world's keys a couple of frames on, when the game has read its pads again.
+window.kwHeldAfterFrames = () => new Promise((resolve) =>
+  requestAnimationFrame(() => requestAnimationFrame(() => requestAnimationFrame(() => resolve(_kwHeldGameKeys())))));
+"""
+
+# The world's keys as kwHeldGameKeys gives them, a bit each.
+KEY_BITS = {"up": 1, "down": 2, "left": 4, "right": 8, "space": 16, "ctrl": 32}
+
+# (what, buttons pressed, left stick x and y, the keys the world sees)
+PAD_ROWS = [
+    ("nothing", [], [0, 0], []),
+    ("D-pad up", [12], [0, 0], ["up"]),
+    ("D-pad down", [13], [0, 0], ["down"]),
+    ("D-pad left", [14], [0, 0], ["left"]),
+    ("D-pad right", [15], [0, 0], ["right"]),
+    ("south", [0], [0, 0], ["space"]),
+    ("west", [2], [0, 0], ["ctrl"]),
+    ("right shoulder", [5], [0, 0], ["ctrl"]),
+    ("right trigger", [7], [0, 0], ["ctrl"]),
+    ("east, north, left shoulder and trigger", [1, 3, 4, 6], [0, 0], []),
+    ("stick right", [], [1, 0], ["right"]),
+    ("stick up", [], [0, -1], ["up"]),
+    ("stick down and left", [], [-0.7, 0.7], ["down", "left"]),
+    ("stick inside the dead zone", [], [0.15, -0.15], []),
+    ("walk, aim up, jump and fire", [15, 0, 2], [0, -1], ["up", "right", "space", "ctrl"]),
+]
+
+
+def held_keys(b):
+    mask = b.evaluate("kwHeldAfterFrames()")
+    return sorted(name for name, bit in KEY_BITS.items() if mask & bit)
+
+
+def case_gamepad(b, url):
+    """A gamepad in the standard layout, through the Gamepad API, read once a frame: Back+North
+    asks for fullscreen as F1 does (a browser refuses it to a page that no key, click or tap has
+    touched lately: the game's question; just after a key it switches); each button and stick sector as on the desktop; a pad and the
+    keyboard hold one key; a pad pulled out leaves nothing held; a pad in no standard layout is
+    named and not used; Start alone does nothing, Back+Start ends the game."""
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)["identifier"]
+    Page(b, url)
+    check(b.evaluate("document.getElementById('pads').textContent") == "", "a pad named before one was plugged in")
+    b.evaluate("kwPlugPad(0, 'standard')")
+    named = b.evaluate("document.getElementById('pads').textContent")
+    check("Test pad 0" in named and "not used" not in named, "the page does not name the pad: %r" % named)
+
+    b.evaluate("kwSetPad(0, [8, 3], [0, 0])")
+    b.wait_for("kwPage.state.asking", 10)
+    check(not b.evaluate(FULLSCREEN), "fullscreen without a key, click or tap")
+    b.evaluate("kwSetPad(0, [], [0, 0]); document.getElementById('question-yes').click(); true")
+    b.evaluate("kwHeldAfterFrames()")
+    check(not b.evaluate("kwPage.state.asking || document.body.classList.contains('ended')"),
+          "the game did not go on after Yes")
+
+    for what, pressed, axes, keys in PAD_ROWS:
+        b.evaluate("kwSetPad(0, %s, %s)" % (json.dumps(pressed), json.dumps(axes)))
+        held = held_keys(b)
+        check(held == sorted(keys), "%s: the world sees %s, not %s" % (what, held, sorted(keys)))
+
+    # One key from two sources: up only once neither holds it.
+    b.evaluate("kwSetPad(0, [15], [0, 0])")
+    b.hold("ArrowRight")
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    check(held_keys(b) == ["right"], "the keyboard's Right let go with the pad's")
+    b.evaluate("kwSetPad(0, [15], [0, 0])")
+    b.release("ArrowRight")
+    check(held_keys(b) == ["right"], "the pad's Right let go with the keyboard's")
+
+    # Just after a key, Back+North gets fullscreen as F1 does, and leaves it again.
+    for into in (True, False):
+        b.evaluate("kwSetPad(0, [8, 3], [0, 0])")
+        b.wait_for(FULLSCREEN if into else "!(%s)" % FULLSCREEN, 10)
+        b.evaluate("kwSetPad(0, [], [0, 0])")
+        b.evaluate("kwHeldAfterFrames()")
+    check(not b.evaluate("kwPage.state.asking || document.body.classList.contains('ended')"),
+          "the game did not go on after fullscreen by pad")
+
+    # Pulled out while walking left: nothing held.
+    b.evaluate("kwSetPad(0, [14], [-1, 0])")
+    check(held_keys(b) == ["left"], "the pad does not walk left")
+    b.evaluate("kwUnplugPad(0)")
+    check(held_keys(b) == [], "keys held after the pad was pulled out: %s" % held_keys(b))
+    check(b.evaluate("document.getElementById('pads').textContent") == "", "a pulled-out pad still named")
+
+    # A pad the browser cannot lay out: named, not read.
+    b.evaluate("kwPlugPad(1, ''); kwSetPad(1, [15, 0], [1, 0])")
+    check(held_keys(b) == [], "a pad in no standard layout holds keys")
+    check("not used" in b.evaluate("document.getElementById('pads').textContent"), "the page does not say so")
+
+    b.evaluate("kwPlugPad(2, 'standard'); kwSetPad(2, [9], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    b.pump(0.2)
+    check(not b.evaluate("document.body.classList.contains('ended')"), "Start alone ended the game")
+    b.evaluate("kwSetPad(2, [8, 9], [0, 0])")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    check(b.evaluate("kwPage.state.ended") == 0, "Back+Start ended with status %s" % b.evaluate("kwPage.state.ended"))
+    b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
