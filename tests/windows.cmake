@@ -39,6 +39,12 @@ target_link_libraries(shell_tests PRIVATE kwshell kwworld kwscripted kwrender_ca
 target_link_options(shell_tests PRIVATE -static)
 windows_test(shell_tests shell_tests)
 
+# The Win32 layer's window procedure, on a window of its own.
+add_executable(win32_layer_tests windows/test_win32_layer.cpp)
+target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld kwwin32_answers gtest_main)
+target_link_options(win32_layer_tests PRIVATE -static)
+windows_test(win32_layer_tests win32_layer_tests)
+
 # The golden replays: kwsim.exe's output, byte for byte the committed one.
 file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
 foreach(replay ${golden_replays})
@@ -53,10 +59,10 @@ windows_test(system_dlls_only sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/system-dlls
 # End to end: kwshooter.exe under wine in a private Xvfb with a window manager,
 # driven by XTEST keys and checked on screenshots (png_probe from the Linux build).
 set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end tests use")
-# The cases that the Linux game runs are run here as they are; fullscreen and
-# the installer have cases of their own.
+# The cases that the Linux game runs are run here as they are; fullscreen, the
+# installer and a minimise that must hold have cases of their own.
 if(KW_LINUX_BUILD)
-  foreach(case window scroll death close minimise fullscreen_question fullscreen installer)
+  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen installer)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
       set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
     else()
