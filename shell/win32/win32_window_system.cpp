@@ -39,8 +39,8 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_ACTIVATE:  // the high word is the minimised state; active or not is ignored
         send(HIWORD(wParam) ? WindowEvent::minimised : WindowEvent::restored);
         return 0;
-    case WM_SYSCOMMAND:
-        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;  // refused
+    case WM_SYSCOMMAND:  // the low four bits are the system's own: only the rest is the command
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;  // refused
         break;
     case WM_CLOSE:  // the window itself goes when the loop ends
         send(WindowEvent::closeRequest);
