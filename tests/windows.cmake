@@ -62,7 +62,7 @@ set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end
 # The cases that the Linux game runs are run here as they are; fullscreen, the
 # installer and a minimise that must hold have cases of their own.
 if(KW_LINUX_BUILD)
-  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen installer)
+  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
       set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
     else()
