@@ -45,6 +45,13 @@ target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld
 target_link_options(win32_layer_tests PRIVATE -static)
 windows_test(win32_layer_tests win32_layer_tests)
 
+# What Windows reads from the programs' files: version resource, manifest, icon.
+add_executable(pe_probe windows/pe_probe.cpp)
+target_link_libraries(pe_probe PRIVATE version)
+target_link_options(pe_probe PRIVATE -static)
+windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
+             ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico $<TARGET_FILE:kwshooter> $<TARGET_FILE:kwsim>)
+
 # The golden replays: kwsim.exe's output, byte for byte the committed one.
 file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
 foreach(replay ${golden_replays})

@@ -1,6 +1,25 @@
 # Installing and packaging the game for Windows (included by the top level):
 # the portable zip comes from CPack (cpack -G ZIP in the build directory), the
 # installer from packaging/windows/kwshooter.nsi (./dev.sh windows).
+
+# What each program that ships carries: a version resource from the project's
+# version, with the name and description that Explorer's Properties show (and
+# no company: there is none behind the game).
+function(windows_shipped_program target description)
+  foreach(part MAJOR MINOR PATCH TWEAK)
+    set(KW_VERSION_${part} 0)
+    if(PROJECT_VERSION_${part})
+      set(KW_VERSION_${part} ${PROJECT_VERSION_${part}})
+    endif()
+  endforeach()
+  set(KW_FILE_NAME ${target})
+  set(KW_FILE_DESCRIPTION ${description})
+  configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/version.rc.in ${CMAKE_BINARY_DIR}/version-${target}.rc @ONLY)
+  target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/version-${target}.rc)
+endfunction()
+windows_shipped_program(kwshooter "KW Shooter")
+windows_shipped_program(kwsim "KW Shooter replay tool")
+
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME kwshooter)
