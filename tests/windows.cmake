@@ -52,6 +52,12 @@ target_link_options(pe_probe PRIVATE -static)
 windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
              ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico $<TARGET_FILE:kwshooter> $<TARGET_FILE:kwsim>)
 
+# The programs that ship link to the same bytes every time (Ninja names the link steps).
+if(CMAKE_GENERATOR STREQUAL "Ninja")
+  add_test(NAME windows.same_bytes COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh ${CMAKE_BINARY_DIR}
+           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes shell/kwshooter.exe tools/kwsim.exe)
+endif()
+
 # The golden replays: kwsim.exe's output, byte for byte the committed one.
 file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
 foreach(replay ${golden_replays})

@@ -4,7 +4,8 @@
 
 # What each program that ships carries: a version resource from the project's
 # version, with the name and description that Explorer's Properties show (and
-# no company: there is none behind the game).
+# no company: there is none behind the game), and a PE header without the link
+# time, so that one commit links to the same bytes every time.
 function(windows_shipped_program target description)
   foreach(part MAJOR MINOR PATCH TWEAK)
     set(KW_VERSION_${part} 0)
@@ -16,6 +17,7 @@ function(windows_shipped_program target description)
   set(KW_FILE_DESCRIPTION ${description})
   configure_file(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/version.rc.in ${CMAKE_BINARY_DIR}/version-${target}.rc @ONLY)
   target_sources(${target} PRIVATE ${CMAKE_BINARY_DIR}/version-${target}.rc)
+  target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
 endfunction()
 windows_shipped_program(kwshooter "KW Shooter")
 windows_shipped_program(kwsim "KW Shooter replay tool")
