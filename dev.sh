@@ -138,9 +138,7 @@ windows() {
     -DKW_LINUX_BUILD="$PWD/build" >/dev/null
   cmake --build build-windows/game -j "$jobs"
   (cd build-windows/game && cpack >/dev/null)
-  local exe=build-windows/game/shell/kwshooter.exe
-  x86_64-w64-mingw32-strip -o build-windows/kwshooter.exe "$exe"
-  x86_64-w64-mingw32-strip -o build-windows/kwsim.exe build-windows/game/tools/kwsim.exe
+  cp build-windows/game/shipped/kwshooter.exe build-windows/game/shipped/kwsim.exe build-windows/
   makensis -V2 -DEXE="$PWD/build-windows/kwshooter.exe" -DREADME="$PWD/packaging/windows/README.txt" \
     -DOUTFILE="$PWD/build-windows/game/kwshooter-1.0.0-setup.exe" packaging/windows/kwshooter.nsi
   cp build-windows/game/kwshooter-1.0.0-windows-x64.zip build-windows/game/kwshooter-1.0.0-setup.exe build-windows/

@@ -52,10 +52,12 @@ target_link_options(pe_probe PRIVATE -static)
 windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
              ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico $<TARGET_FILE:kwshooter> $<TARGET_FILE:kwsim>)
 
-# The programs that ship link to the same bytes every time (Ninja names the link steps).
+# The programs that ship, as linked and as stripped for shipping, come out as
+# the same bytes every time (Ninja names the steps that make them).
 if(CMAKE_GENERATOR STREQUAL "Ninja")
   add_test(NAME windows.same_bytes COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh ${CMAKE_BINARY_DIR}
-           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes shell/kwshooter.exe tools/kwsim.exe)
+           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes shell/kwshooter.exe tools/kwsim.exe shipped/kwshooter.exe
+           shipped/kwsim.exe)
 endif()
 
 # The golden replays: kwsim.exe's output, byte for byte the committed one.

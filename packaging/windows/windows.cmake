@@ -22,12 +22,28 @@ endfunction()
 windows_shipped_program(kwshooter "KW Shooter")
 windows_shipped_program(kwsim "KW Shooter replay tool")
 
+# The copies that ship, in shipped/: without the debug information, which the
+# build's own keep for debugging under wine. strip writes the time of day into
+# the PE header unless SOURCE_DATE_EPOCH gives one: 0, as the linker leaves it.
+# The zip, the installer and build-windows/ all take these very files.
+set(shipped_programs "")
+foreach(program kwshooter kwsim)
+  set(shipped ${CMAKE_BINARY_DIR}/shipped/${program}.exe)
+  add_custom_command(OUTPUT ${shipped}
+    COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=0 ${CMAKE_STRIP} -o ${shipped} $<TARGET_FILE:${program}>
+    DEPENDS ${program} VERBATIM)
+  list(APPEND shipped_programs ${shipped})
+endforeach()
+add_custom_target(shipped_programs ALL DEPENDS ${shipped_programs})
+install(PROGRAMS ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe DESTINATION .)
+
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME kwshooter)
 set(CPACK_PACKAGE_FILE_NAME kwshooter-${PROJECT_VERSION}-windows-x64)
 set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-set(CPACK_STRIP_FILES ON)
+# Stripped already: stripping again would stamp the time of day in.
+set(CPACK_STRIP_FILES OFF)
 set(CPACK_COMPONENTS_ALL Unspecified)
 set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
 include(CPack)
