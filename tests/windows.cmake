@@ -60,6 +60,11 @@ if(CMAKE_GENERATOR STREQUAL "Ninja")
            shipped/kwsim.exe)
 endif()
 
+# The portable zip, as made by ./dev.sh windows.
+add_test(NAME windows.zip COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip.sh
+         ${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-windows-x64.zip ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe
+         ${CMAKE_CURRENT_BINARY_DIR}/zip)
+
 # The golden replays: kwsim.exe's output, byte for byte the committed one.
 file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
 foreach(replay ${golden_replays})

@@ -37,7 +37,11 @@ endforeach()
 add_custom_target(shipped_programs ALL DEPENDS ${shipped_programs})
 install(PROGRAMS ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe DESTINATION .)
 
-install(FILES ${CMAKE_CURRENT_LIST_DIR}/README.txt DESTINATION .)
+# README.txt with Windows line endings, as Notepad before Windows 10 (1809)
+# and other Windows editors expect them; the zip and the installer both take
+# this copy.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME kwshooter)
 set(CPACK_PACKAGE_FILE_NAME kwshooter-${PROJECT_VERSION}-windows-x64)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The installer under wine: a silent install into the prefix puts the game,
-# its README, the uninstaller and a Start-menu entry in place; the installed
-# game runs; a silent uninstall removes all of it.
+# its README (with Windows line endings), the uninstaller and a Start-menu
+# entry in place; the installed game runs; a silent uninstall removes all of it.
 . "$(dirname "$0")/../../e2e/lib.sh"
 [ -f "$INSTALLER" ] || fail "no installer at $INSTALLER (made by ./dev.sh windows)"
 drive_c="$WINEPREFIX/drive_c"
@@ -14,6 +14,7 @@ for f in kwshooter.exe README.txt Uninstall.exe; do
   [ -f "$dir/$f" ] || fail "the install has no $f"
 done
 [ -f "$menu/KW Shooter.lnk" ] || fail "no Start-menu entry: $(find "$drive_c" -name '*.lnk' | head -3)"
+grep -qv $'\r$' "$dir/README.txt" && fail "README.txt has lines without Windows line endings"
 
 start_wm
 KWSHOOTER_EXE="$dir/kwshooter.exe" start_game
