@@ -148,7 +148,8 @@ int icon(const char* file, const char* icoFile) {
         wanted.emplace_back(ico.begin() + long(offset), ico.begin() + long(offset + bytes));
     }
 
-    HMODULE module = LoadLibraryExW(wide(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    HMODULE module =
+        LoadLibraryExW(wide(file).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
     if (!module) return fail("cannot be read", file);
     LPWSTR group = nullptr;
     EnumResourceNamesW(module, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, firstName, LONG_PTR(&group));
@@ -156,7 +157,8 @@ int icon(const char* file, const char* icoFile) {
     const std::vector<unsigned char> dir = resourceBytes(module, group, MAKEINTRESOURCEW(14));
     const std::size_t count = dir.size() >= 6 ? std::size_t(dir[4] | dir[5] << 8) : 0;
     int status = count == wanted.size() ? 0 : 1;
-    if (status) std::fprintf(stderr, "pe_probe: %s: %zu images in its icon, %zu in %s\n", file, count, wanted.size(), icoFile);
+    if (status)
+        std::fprintf(stderr, "pe_probe: %s: %zu images in its icon, %zu in %s\n", file, count, wanted.size(), icoFile);
     for (std::size_t i = 0; i < count && 6 + 14 * (i + 1) <= dir.size(); ++i) {
         GroupIconEntry e;
         std::memcpy(&e, dir.data() + 6 + 14 * i, sizeof e);

@@ -23,9 +23,11 @@ expect_version "$game" kwshooter.exe "KW Shooter"
 expect_version "$kwsim" kwsim.exe "KW Shooter replay tool"
 
 out=$(wine "$probe" manifest "$game" | tr -d '\r') || no "kwshooter.exe: no manifest the loader accepts"
+# Windows 10 and 11, 8.1, 8, 7.
 for line in "runLevel=asInvoker" "dpiAware=true/pm" "dpiAwareness=PerMonitorV2, PerMonitor" \
             "supportedOS={8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" "supportedOS={1f676c76-80e1-4239-95bb-83d0f6d0da78}" \
-            "supportedOS={4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}" "supportedOS={35138b9a-5d96-4fbd-8e2d-a2440225f93a}"; do
+            "supportedOS={4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}" \
+            "supportedOS={35138b9a-5d96-4fbd-8e2d-a2440225f93a}"; do
   printf '%s\n' "$out" | grep -qxF "$line" || no "kwshooter.exe: no \"$line\" in its manifest: $out"
 done
 

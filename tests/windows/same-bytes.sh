@@ -48,7 +48,8 @@ for program in "$@"; do
   make_again "$program" 2 "$i"
   same=yes
   for n in 1 2; do
-    cmp -s "$program" "$work/$n-$i.exe" || { same=; no "$program: made again ($n), other bytes: $(cmp "$program" "$work/$n-$i.exe" 2>&1 | head -n 1)"; }
+    cmp -s "$program" "$work/$n-$i.exe" ||
+      { same=; no "$program: made again ($n), other bytes: $(cmp "$program" "$work/$n-$i.exe" 2>&1 | head -n 1)"; }
   done
   [ -n "$same" ] && echo "$program: the same $(wc -c <"$program") bytes three times"
 done
