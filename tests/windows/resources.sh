@@ -11,7 +11,8 @@ no() { echo "FAIL: $*"; status=1; }
 
 # expect_version FILE NAME DESCRIPTION
 expect_version() {
-  out=$(wine "$probe" version "$1" | tr -d '\r') || { no "$1: no version resource"; return; }
+  out=$(wine "$probe" version "$1") || { no "$2: no version resource"; return 0; }
+  out=$(printf '%s\n' "$out" | tr -d '\r')
   for line in "fixed $version.0 $version.0" "ProductName=KW Shooter" "FileDescription=$3" \
               "FileVersion=$version" "ProductVersion=$version" "OriginalFilename=$2"; do
     printf '%s\n' "$out" | grep -qxF "$line" || no "$2: no \"$line\" in its version resource: $out"
@@ -22,7 +23,8 @@ expect_version() {
 expect_version "$game" kwshooter.exe "KW Shooter"
 expect_version "$kwsim" kwsim.exe "KW Shooter replay tool"
 
-out=$(wine "$probe" manifest "$game" | tr -d '\r') || no "kwshooter.exe: no manifest the loader accepts"
+out=$(wine "$probe" manifest "$game") || no "kwshooter.exe: no manifest the loader accepts"
+out=$(printf '%s\n' "$out" | tr -d '\r')
 # Windows 10 and 11, 8.1, 8, 7.
 for line in "runLevel=asInvoker" "dpiAware=true/pm" "dpiAwareness=PerMonitorV2, PerMonitor" \
             "supportedOS={8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}" "supportedOS={1f676c76-80e1-4239-95bb-83d0f6d0da78}" \
