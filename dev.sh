@@ -138,13 +138,14 @@ windows() {
     -DKW_LINUX_BUILD="$PWD/build" >/dev/null
   cmake --build build-windows/game -j "$jobs"
   (cd build-windows/game && cpack >/dev/null)
-  local exe=build-windows/game/shell/kwshooter.exe
-  x86_64-w64-mingw32-strip -o build-windows/kwshooter.exe "$exe"
-  x86_64-w64-mingw32-strip -o build-windows/kwsim.exe build-windows/game/tools/kwsim.exe
-  makensis -V2 -DEXE="$PWD/build-windows/kwshooter.exe" -DREADME="$PWD/packaging/windows/README.txt" \
-    -DOUTFILE="$PWD/build-windows/game/kwshooter-1.0.0-setup.exe" packaging/windows/kwshooter.nsi
-  cp build-windows/game/kwshooter-1.0.0-windows-x64.zip build-windows/game/kwshooter-1.0.0-setup.exe build-windows/
-  echo "build-windows/: kwshooter.exe kwsim.exe kwshooter-1.0.0-windows-x64.zip kwshooter-1.0.0-setup.exe"
+  cp build-windows/game/shipped/kwshooter.exe build-windows/game/shipped/kwsim.exe build-windows/
+  local version
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/game/CMakeCache.txt)
+  makensis -V2 -DVERSION="$version" -DEXE="$PWD/build-windows/kwshooter.exe" \
+    -DREADME="$PWD/build-windows/game/README.txt" -DICON="$PWD/packaging/icons/kwshooter.ico" \
+    -DOUTFILE="$PWD/build-windows/game/kwshooter-$version-setup.exe" packaging/windows/kwshooter.nsi
+  cp "build-windows/game/kwshooter-$version-windows-x64.zip" "build-windows/game/kwshooter-$version-setup.exe" build-windows/
+  echo "build-windows/: kwshooter.exe kwsim.exe kwshooter-$version-windows-x64.zip kwshooter-$version-setup.exe"
 }
 
 # The browser build in build-web/, and the site to publish alone in

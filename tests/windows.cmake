@@ -39,6 +39,32 @@ target_link_libraries(shell_tests PRIVATE kwshell kwworld kwscripted kwrender_ca
 target_link_options(shell_tests PRIVATE -static)
 windows_test(shell_tests shell_tests)
 
+# The Win32 layer's window procedure, on a window of its own.
+add_executable(win32_layer_tests windows/test_win32_layer.cpp)
+target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld kwwin32_answers gtest_main)
+target_link_options(win32_layer_tests PRIVATE -static)
+windows_test(win32_layer_tests win32_layer_tests)
+
+# What Windows reads from the programs' files: version resource, manifest, icon.
+add_executable(pe_probe windows/pe_probe.cpp)
+target_link_libraries(pe_probe PRIVATE version)
+target_link_options(pe_probe PRIVATE -static)
+windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
+             ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico $<TARGET_FILE:kwshooter> $<TARGET_FILE:kwsim>)
+
+# The programs that ship, as linked and as stripped for shipping, come out as
+# the same bytes every time (Ninja names the steps that make them).
+if(CMAKE_GENERATOR STREQUAL "Ninja")
+  add_test(NAME windows.same_bytes COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh ${CMAKE_BINARY_DIR}
+           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes shell/kwshooter.exe tools/kwsim.exe shipped/kwshooter.exe
+           shipped/kwsim.exe)
+endif()
+
+# The portable zip, as made by ./dev.sh windows.
+add_test(NAME windows.zip COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip.sh
+         ${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-windows-x64.zip ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe
+         ${CMAKE_CURRENT_BINARY_DIR}/zip)
+
 # The golden replays: kwsim.exe's output, byte for byte the committed one.
 file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
 foreach(replay ${golden_replays})
@@ -53,10 +79,10 @@ windows_test(system_dlls_only sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/system-dlls
 # End to end: kwshooter.exe under wine in a private Xvfb with a window manager,
 # driven by XTEST keys and checked on screenshots (png_probe from the Linux build).
 set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end tests use")
-# The cases that the Linux game runs are run here as they are; fullscreen and
-# the installer have cases of their own.
+# The cases that the Linux game runs are run here as they are; fullscreen, the
+# installer and a minimise that must hold have cases of their own.
 if(KW_LINUX_BUILD)
-  foreach(case window scroll death close minimise fullscreen_question fullscreen installer)
+  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
       set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
     else()
@@ -64,7 +90,7 @@ if(KW_LINUX_BUILD)
     endif()
     windows_test(e2e.${case} ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh bash ${script})
     set_tests_properties(windows.e2e.${case} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
-      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
 endif()

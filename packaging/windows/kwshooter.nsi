@@ -1,12 +1,20 @@
 ; The KW Shooter installer: a 64-bit NSIS installer (Debian's nsis ships the
-; amd64 stubs), with a Start-menu entry and an uninstaller.
-;   makensis -DEXE=path\to\kwshooter.exe -DREADME=path\to\README.txt -DOUTFILE=setup.exe kwshooter.nsi
+; amd64 stubs) in the Modern UI, with the game's icon on the installer and the
+; uninstaller, a Start-menu entry, an entry among the installed apps, and a
+; finish page that offers to run the game.
+;   makensis -DVERSION=1.0.0 -DEXE=path\to\kwshooter.exe -DREADME=path\to\README.txt -DICON=path\to\kwshooter.ico
+;            -DOUTFILE=setup.exe kwshooter.nsi
 ; Silent: setup.exe /S, and "Uninstall.exe" /S.
 Target amd64-unicode
 Unicode true
 SetCompressor /SOLID lzma
 RequestExecutionLevel admin
+; Sharp on a scaled desktop, and told the real Windows version.
+ManifestDPIAware true
+ManifestSupportedOS all
 
+!include "MUI2.nsh"
+!include "FileFunc.nsh"
 !include "x64.nsh"
 
 Name "KW Shooter"
@@ -16,10 +24,28 @@ InstallDirRegKey HKLM "Software\KW Shooter" "InstallDir"
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\KW Shooter"
 
-Page directory
-Page instfiles
-UninstPage uninstConfirm
-UninstPage instfiles
+!define MUI_ICON "${ICON}"
+!define MUI_UNICON "${ICON}"
+!define MUI_ABORTWARNING
+; Ticked: Finish starts the game that was just installed.
+!define MUI_FINISHPAGE_RUN "$INSTDIR\kwshooter.exe"
+!define MUI_FINISHPAGE_RUN_TEXT "Run KW Shooter"
+
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+; What Explorer's Properties show of the installer.
+VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductName" "KW Shooter"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "ProductVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileDescription" "KW Shooter Setup"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=${LANG_ENGLISH} "LegalCopyright" "Copyright 2026 KW Shooter developers"
 
 Section "KW Shooter"
   SetRegView 64
@@ -33,13 +59,17 @@ Section "KW Shooter"
   CreateShortcut "$SMPROGRAMS\KW Shooter\Uninstall KW Shooter.lnk" "$INSTDIR\Uninstall.exe"
   WriteRegStr HKLM "Software\KW Shooter" "InstallDir" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "KW Shooter"
-  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "1.0.0"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "KW Shooter developers"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\kwshooter.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\Uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\Uninstall.exe" /S'
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ; The size that the list of installed apps shows, in KiB.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
 
 Section "Uninstall"

@@ -39,8 +39,8 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_ACTIVATE:  // the high word is the minimised state; active or not is ignored
         send(HIWORD(wParam) ? WindowEvent::minimised : WindowEvent::restored);
         return 0;
-    case WM_SYSCOMMAND:
-        if (wParam == SC_SCREENSAVE || wParam == SC_MONITORPOWER) return 0;  // refused
+    case WM_SYSCOMMAND:  // the low four bits are the system's own: only the rest is the command
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;  // refused
         break;
     case WM_CLOSE:  // the window itself goes when the loop ends
         send(WindowEvent::closeRequest);
@@ -52,6 +52,11 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         send(WindowEvent::keyUp, wParam < 256 ? int(wParam) : -1);
         return 0;
     case WM_SIZE:
+        // The minimised state once more: where Windows also reports it in
+        // WM_ACTIVATE, both say the same; wine's iconify reports it only here.
+        // SIZE_MAXSHOW and SIZE_MAXHIDE are about other windows and change nothing.
+        if (wParam == SIZE_MINIMIZED) send(WindowEvent::minimised);
+        if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED) send(WindowEvent::restored);
         send(WindowEvent::resized, 0, LOWORD(lParam), HIWORD(lParam));
         return 0;
     default:
