@@ -45,6 +45,13 @@ target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld
 target_link_options(win32_layer_tests PRIVATE -static)
 windows_test(win32_layer_tests win32_layer_tests)
 
+# A Windows with no XInput at all: wine's own DLLs taken away.
+set(no_xinput_env "${wine_env}")
+string(REPLACE "WINEDLLOVERRIDES=mscoree,mshtml=" "WINEDLLOVERRIDES=mscoree,mshtml,xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0="
+       no_xinput_env "${no_xinput_env}")
+windows_test(no_xinput win32_layer_tests --gtest_filter=Win32XInput.*)
+set_tests_properties(windows.no_xinput PROPERTIES ENVIRONMENT "${no_xinput_env};KW_NO_XINPUT=1")
+
 # What Windows reads from the programs' files: version resource, manifest, icon.
 add_executable(pe_probe windows/pe_probe.cpp)
 target_link_libraries(pe_probe PRIVATE version)
@@ -93,4 +100,10 @@ if(KW_LINUX_BUILD)
       ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
+  # And with no XInput at all, the game starts and plays by keyboard.
+  windows_test(e2e.no_xinput ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scroll.sh)
+  get_test_property(windows.e2e.scroll ENVIRONMENT scroll_env)
+  string(REPLACE "${wine_env}" "${no_xinput_env}" scroll_env "${scroll_env}")
+  string(REPLACE "e2e-scroll" "e2e-no_xinput" scroll_env "${scroll_env}")
+  set_tests_properties(windows.e2e.no_xinput PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE ENVIRONMENT "${scroll_env}")
 endif()

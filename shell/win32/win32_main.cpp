@@ -4,6 +4,7 @@
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
+#include "win32_gamepads.h"
 #include "win32_window_system.h"
 #include "world/scene.h"
 
@@ -11,6 +12,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int screenWidth = 0, screenHeight = 0;
     win32ScreenSize(screenWidth, screenHeight);
     setWindowSizeFromDesktop(screenWidth, screenHeight);
+    loadXInput();  // none: the keyboard alone plays
     Win32WindowSystem win32;
     windowSystem = &win32;
     GLScene glScene;

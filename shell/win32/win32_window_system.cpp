@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include "shell/gamepad.h"
 #include "shell/main_loop.h"
+#include "win32_gamepads.h"
 
 namespace {
 
@@ -30,8 +32,12 @@ PIXELFORMATDESCRIPTOR pixelFormatRequest() {
 }
 
 void send(WindowEvent::Kind kind, int key = 0, int width = 0, int height = 0) {
-    handleWindowMessage(WindowEvent{kind, key, width, height});
+    WindowEvent event{kind, key, width, height};
+    gamepads.filterKeyboardEvent(event);  // a key a pad still holds is not up yet
+    handleWindowMessage(event);
 }
+
+bool keyboardHolds(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
 // The window procedure of the class "OpenGL".
 LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -163,8 +169,22 @@ void Win32WindowSystem::setFocus(WindowHandle window) { SetFocus(HWND(window)); 
 void Win32WindowSystem::swapBuffers(DeviceHandle device) { SwapBuffers(HDC(device)); }
 
 bool Win32WindowSystem::pollEvent(WindowEvent& event) {
+    if (gamepads.nextEvent(event)) return true;
     MSG message;
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        // Every message is in: the pads are read once for the frame that
+        // follows, and their shell keys come as key events.
+        if (padsRead_) {
+            padsRead_ = false;
+            return false;
+        }
+        padsRead_ = true;
+        readXInputPads(padStates_);
+        gamepads.update(padStates_, keyboardHolds);
+        if (gamepads.nextEvent(event)) return true;
+        padsRead_ = false;
+        return false;
+    }
     event = WindowEvent{};
     if (message.message == WM_QUIT) {
         event.kind = WindowEvent::quit;

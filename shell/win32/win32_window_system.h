@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+#include "shell/gamepad.h"
 #include "shell/window_system.h"
 
 // The window-system layer on the real Win32, WGL and GDI API: every step of
@@ -32,9 +35,15 @@ public:
     void setFocus(WindowHandle window) override;
     void swapBuffers(DeviceHandle device) override;
     // PeekMessageA without waiting; every message but WM_QUIT is translated and
-    // dispatched here, and comes back as an event of kind `other`.
+    // dispatched here, and comes back as an event of kind `other`. Once none
+    // is left, the pads are read (XInput), and their shell keys come as key
+    // events.
     bool pollEvent(WindowEvent& event) override;
     void postQuit() override;
+
+private:
+    std::vector<PadState> padStates_;
+    bool padsRead_ = false;  // in this round of messages
 };
 
 // The screen's size in pixels (GetSystemMetrics).

@@ -1,16 +1,22 @@
 // The Win32 layer's window procedure under wine: what the game makes of each
 // message it is sent (running or minimised), and which system commands it
-// keeps from DefWindowProcA.
+// keeps from DefWindowProcA. And its pads: XInput's state as the game's, read
+// through the layer's seam from a scripted pad.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "shell/game_window.h"
+#include "shell/gamepad.h"
 #include "shell/main_loop.h"
+#include "shell/win32/win32_gamepads.h"
 #include "shell/win32/win32_window_system.h"
+#include "world/keys.h"
+#include "world/platform.h"
 
 namespace {
 
@@ -195,6 +201,144 @@ TEST_F(Win32Layer, ScreenSaverAndMonitorPowerAreRefusedOtherCommandsAreNot) {
             EXPECT_EQ(defaultedCommands, std::vector<WPARAM>{c.wParam}) << c.what << " was kept from DefWindowProcA";
         }
     }
+}
+
+// Four scripted XInput slots, as the layer's seam asks them.
+struct ScriptedSlots {
+    bool connected[XUSER_MAX_COUNT] = {};
+    XINPUT_GAMEPAD pad[XUSER_MAX_COUNT] = {};
+    int asked[XUSER_MAX_COUNT] = {};
+};
+ScriptedSlots slots;
+
+DWORD WINAPI scriptedGetState(DWORD user, XINPUT_STATE* state) {
+    if (user >= XUSER_MAX_COUNT) return ERROR_BAD_ARGUMENTS;
+    ++slots.asked[user];
+    if (!slots.connected[user]) return ERROR_DEVICE_NOT_CONNECTED;
+    state->dwPacketNumber = 1;
+    state->Gamepad = slots.pad[user];
+    return ERROR_SUCCESS;
+}
+
+class Win32Pads : public Win32Layer {
+protected:
+    void SetUp() override {
+        Win32Layer::SetUp();
+        slots = ScriptedSlots{};
+        xinputGetState = scriptedGetState;
+        forgetXInputPads();
+    }
+    void TearDown() override {
+        xinputGetState = nullptr;
+        forgetXInputPads();
+        gamepads.update({}, [](int) { return false; });
+        Win32Layer::TearDown();
+    }
+    // One round of messages, as the loop drains them before a frame; the key
+    // events that came with it.
+    std::vector<WindowEvent> drain() {
+        std::vector<WindowEvent> keys;
+        WindowEvent e;
+        while (win32.pollEvent(e))
+            if (e.kind == WindowEvent::keyDown || e.kind == WindowEvent::keyUp) keys.push_back(e);
+        return keys;
+    }
+};
+
+// Each of XInput's buttons, its stick (whose y grows upward) and its triggers,
+// in the layout of every layer's pads.
+TEST_F(Win32Pads, XInputsStateIsThePadsLayout) {
+    struct Case { WORD bit; PadButton button; };
+    const Case cases[] = {
+        {XINPUT_GAMEPAD_A, padSouth},           {XINPUT_GAMEPAD_B, padEast},
+        {XINPUT_GAMEPAD_X, padWest},            {XINPUT_GAMEPAD_Y, padNorth},
+        {XINPUT_GAMEPAD_BACK, padBack},         {XINPUT_GAMEPAD_START, padStart},
+        {XINPUT_GAMEPAD_LEFT_THUMB, padLeftStick}, {XINPUT_GAMEPAD_RIGHT_THUMB, padRightStick},
+        {XINPUT_GAMEPAD_LEFT_SHOULDER, padLeftShoulder}, {XINPUT_GAMEPAD_RIGHT_SHOULDER, padRightShoulder},
+        {XINPUT_GAMEPAD_DPAD_UP, padUp},        {XINPUT_GAMEPAD_DPAD_DOWN, padDown},
+        {XINPUT_GAMEPAD_DPAD_LEFT, padLeft},    {XINPUT_GAMEPAD_DPAD_RIGHT, padRight},
+    };
+    for (const Case& c : cases) {
+        XINPUT_GAMEPAD g{};
+        g.wButtons = c.bit;
+        const PadState p = padStateOf(g);
+        for (int b = 0; b < padButtonCount; ++b) EXPECT_EQ(p.buttons[b], b == c.button) << std::hex << c.bit;
+    }
+    XINPUT_GAMEPAD g{};
+    g.sThumbLX = 32767;
+    g.sThumbLY = -32768;  // down
+    g.bLeftTrigger = 0;
+    g.bRightTrigger = 255;
+    PadState p = padStateOf(g);
+    EXPECT_EQ(p.stickX, 1.0f);
+    EXPECT_EQ(p.stickY, 1.0f);
+    EXPECT_EQ(p.leftTrigger, 0.0f);
+    EXPECT_EQ(p.rightTrigger, 1.0f);
+    g.sThumbLX = -32768;
+    g.sThumbLY = 32767;  // up
+    p = padStateOf(g);
+    EXPECT_EQ(p.stickX, -1.0f);
+    EXPECT_EQ(p.stickY, -1.0f);
+}
+
+// Through the layer's rounds of messages: the keys a pad holds answer keyHeld
+// beside the keyboard's, Back+Start comes as Escape, and a pad pulled out
+// leaves nothing held. An empty slot is asked only now and then.
+TEST_F(Win32Pads, APadHoldsTheGameKeysAndSendsTheShellKeys) {
+    drain();
+    EXPECT_EQ(gamepads.attached(), 0u);
+    slots.connected[2] = true;
+    slots.pad[2].wButtons = XINPUT_GAMEPAD_DPAD_RIGHT | XINPUT_GAMEPAD_A;
+    int rounds = 0;
+    for (; rounds < emptySlotPeriod && gamepads.attached() == 0; ++rounds) drain();
+    EXPECT_EQ(gamepads.attached(), 1u) << "a pad plugged in was not taken within " << emptySlotPeriod << " rounds";
+    EXPECT_GT(rounds, 1) << "an empty slot was asked at every round";
+    EXPECT_TRUE(keyHeld(vkRight));
+    EXPECT_TRUE(keyHeld(vkSpace));
+    EXPECT_FALSE(keyHeld(vkLeft));
+
+    slots.pad[2].wButtons = XINPUT_GAMEPAD_BACK | XINPUT_GAMEPAD_START;
+    std::vector<WindowEvent> keys = drain();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].kind, WindowEvent::keyDown);
+    EXPECT_EQ(keys[0].key, vkEscape);
+
+    // A pad's slot is asked every round: pulled out, nothing is held at once.
+    const int asked = slots.asked[2];
+    slots.pad[2].wButtons = XINPUT_GAMEPAD_DPAD_LEFT;
+    drain();
+    EXPECT_TRUE(keyHeld(vkLeft));
+    EXPECT_EQ(slots.asked[2], asked + 1);
+    slots.connected[2] = false;
+    keys = drain();
+    EXPECT_EQ(gamepads.attached(), 0u);
+    EXPECT_FALSE(keyHeld(vkLeft));
+    EXPECT_TRUE(keys.empty() || (keys.size() == 1 && keys[0].kind == WindowEvent::keyUp));
+}
+
+// With no XInput on the system the game has no pads, and its rounds of
+// messages are the keyboard's alone.
+TEST_F(Win32Pads, WithoutXInputThereAreNoPads) {
+    xinputGetState = nullptr;
+    slots.connected[0] = true;
+    slots.pad[0].wButtons = XINPUT_GAMEPAD_DPAD_RIGHT;
+    EXPECT_TRUE(drain().empty());
+    EXPECT_EQ(gamepads.attached(), 0u);
+    EXPECT_FALSE(keyHeld(vkRight));
+    EXPECT_EQ(slots.asked[0], 0);
+}
+
+// The system's XInput, loaded from the system folder; under an environment with
+// every XInput DLL taken away (KW_NO_XINPUT), none, and the game plays on.
+TEST(Win32XInput, TheSystemsXInputLoadsWhereThereIsOne) {
+    const bool none = std::getenv("KW_NO_XINPUT") != nullptr;
+    xinputGetState = nullptr;
+    EXPECT_EQ(loadXInput(), !none);
+    EXPECT_EQ(xinputGetState != nullptr, !none);
+    std::vector<PadState> pads;
+    readXInputPads(pads);
+    EXPECT_TRUE(pads.empty()) << "a pad under wine, with none plugged in";
+    xinputGetState = nullptr;
 }
 
 }  // namespace
