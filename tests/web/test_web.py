@@ -24,10 +24,11 @@ WEB = os.environ["WEB_SITE"]
 PNG_PROBE = os.environ["PNG_PROBE"]
 KWSIM = os.environ["KWSIM"]
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-# Screenshots go here: the build tree's folder of the case (kept when the case
-# fails, for a look), or a temporary folder of the run's own (made by main).
+# Screenshots go here: the build tree's folder of the case, or a temporary
+# folder of the run's own (made by main). Removed when the case ends, passed or
+# failed, unless KW_KEEP_TEST_FILES=1 asks to keep them for a look.
 WORK = os.environ.get("WORK")
-KEEP_WORK_ON_FAILURE = "WORK" in os.environ
+KEEP_WORK = os.environ.get("KW_KEEP_TEST_FILES") == "1"
 W, H = 1536, 864  # the canvas: 80 % of the 1920x1080 page
 
 BACKDROP, BLACK, TERRAIN = (0, 178, 127), (0, 0, 0), (178, 255, 127)
@@ -749,8 +750,10 @@ def main():
     except (Failure, CdpError) as e:
         print("FAIL: %s" % e, file=sys.stderr)
         shots = sorted(os.listdir(WORK))
-        if shots:
+        if shots and KEEP_WORK:
             print("  last screenshot: %s" % os.path.join(WORK, shots[-1]), file=sys.stderr)
+        elif shots:
+            print("  (KW_KEEP_TEST_FILES=1 keeps the screenshots)", file=sys.stderr)
         logs = [e["params"]["args"][0].get("value") for e in browser.events
                 if e["method"] == "Runtime.consoleAPICalled" and e["params"]["args"]]
         for line in [l for l in logs if l and not l.startswith(("WARNING", "TODO"))][-10:]:
@@ -759,7 +762,7 @@ def main():
     finally:
         browser.close()
         server.shutdown()
-        if passed or not KEEP_WORK_ON_FAILURE:
+        if not KEEP_WORK:
             shutil.rmtree(WORK, ignore_errors=True)
     return 0
 
