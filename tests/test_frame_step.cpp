@@ -206,3 +206,29 @@ TEST_F(FrameStepTest, ADeadPlayerIsStillMovedAndCrittersStillAct) {
     EXPECT_EQ(critters.size(), 2u);
     EXPECT_LT(critters[0].position().x, 3.0f);
 }
+
+// The collision pass passes over bullets that lie beyond everything they could
+// meet, and where the player and the critters are is where this frame's motion
+// has taken them: a player walking into a critter's bullet, a critter walking
+// into a player's, each from outside the bullet's x range a frame before.
+TEST_F(FrameStepTest, BulletsMeetThePlayerAndCrittersWhereThisFramesMotionTookThem) {
+    struct Case { const char* what; bool critterWalks; };
+    for (const Case& c : {Case{"the player walks right", false}, Case{"a critter walks left", true}}) {
+        resetWorld();
+        for (bool& d : spawnRuleDone) d = true;
+        if (c.critterWalks) {
+            hold({});
+            placePlayer(30, 0);
+            critters.push_back(critterAt(0, 0));           // left edge -0.25, then -0.47
+            bullets.push_back(bulletAt(0, -0.4f, 0));
+        } else {
+            hold({vkRight});
+            placePlayer(0, 0);                             // right edge 0.35, then 0.62
+            bullets.push_back(bulletAt(1, 0.5f, 0));
+        }
+        playFrame(0.1f);
+        EXPECT_TRUE(critters.empty()) << c.what;
+        EXPECT_EQ(player.alive, c.critterWalks) << c.what;
+        EXPECT_EQ(bullets.size(), 1u) << c.what;
+    }
+}
