@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "recording_scene.h"
+#include "tools/frame_capture.h"
 #include "world/keys.h"
 #include "world_fixture.h"
 
@@ -231,4 +232,29 @@ TEST_F(FrameStepTest, BulletsMeetThePlayerAndCrittersWhereThisFramesMotionTookTh
         EXPECT_EQ(player.alive, c.critterWalks) << c.what;
         EXPECT_EQ(bullets.size(), 1u) << c.what;
     }
+}
+
+// The bullets go to the scene in one step, the whole list in its order, as the
+// collision pass left it (the bullet in the piece is gone). A frame kept by a
+// FrameCapture draws again with the same steps.
+TEST_F(FrameStepTest, TheSceneGetsTheWholeBulletListInOneStep) {
+    for (bool& d : spawnRuleDone) d = true;
+    terrainPieces.push_back(piece(0, 2, -1, 1));
+    placePlayer(-30, 0);
+    for (float x : {5.0f, 1.0f, 6.0f, 7.0f, 8.0f}) bullets.push_back(bulletAt(x == 6 || x == 8 ? 0 : 1, x, 0));
+    RecordingScene rec;
+    FrameCapture capture;
+    capture.target = &rec;
+    scene = &capture;
+    capture.clear();
+    playFrame(0);
+    const std::vector<std::string> expected = {"clear", "terrain 1", "bullet 1", "bullet 0", "bullet 1", "bullet 0",
+                                               "player"};
+    EXPECT_EQ(rec.log, expected);
+    EXPECT_EQ(rec.bulletSteps, 1);
+
+    RecordingScene again;
+    capture.drawInto(again);
+    EXPECT_EQ(again.log, expected);
+    EXPECT_EQ(again.bulletSteps, 1);
 }

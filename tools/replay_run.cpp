@@ -23,7 +23,7 @@ public:
     void centreLine() override { if (drawing) drawing->centreLine(); }
     void terrain(const KWterrain& t) override { if (drawing) drawing->terrain(t); }
     void critter(const KWcritter& c) override { if (drawing) drawing->critter(c); }
-    void bullet(const KWbullet& b) override { if (drawing) drawing->bullet(b); }
+    void bullets(std::span<const KWbullet> list) override { if (drawing) drawing->bullets(list); }
     void character(const KWcharacter& p) override { if (drawing) drawing->character(p); }
     void levelCompleteText() override {
         levelComplete = true;

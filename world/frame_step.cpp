@@ -72,7 +72,7 @@ void playFrame(float dt) {
 
     for (std::size_t i = 0; i < terrainPieces.size(); ++i) terrainPieces[i].draw();
     for (std::size_t i = 0; i < critters.size(); ++i) critters[i].draw();
-    for (std::size_t i = 0; i < bullets.size(); ++i) bullets[i].draw();
+    scene->bullets(bullets);
     player.draw();
 
     endOfFrameRules(dt);

@@ -85,7 +85,7 @@ class KWbullet final : public KWobject {
 public:
     explicit KWbullet(float ownerCode);
     void update(float dt) override;
-    void draw() override { scene->bullet(*this); }
+    void draw() override { scene->bullets({this, 1}); }
     Vec2 velocity() const { return vel; }
 
     int owner = 0;
