@@ -84,7 +84,13 @@ public:
 class KWbullet final : public KWobject {
 public:
     explicit KWbullet(float ownerCode);
-    void update(float dt) override;
+    // Here rather than in motion.cpp: the frame's walk over the bullets runs
+    // it for each of them, inline.
+    void update(float dt) override {
+        const Vec2 p = centre + vel * dt;
+        centre = p;
+        box = boxAround(p, width, height);
+    }
     void draw() override { scene->bullets({this, 1}); }
     Vec2 velocity() const { return vel; }
 
