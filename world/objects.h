@@ -85,14 +85,24 @@ class KWbullet final : public KWobject {
 public:
     explicit KWbullet(float ownerCode);
     // Here rather than in motion.cpp: the frame's walk over the bullets runs
-    // it for each of them, inline.
+    // it for each of them, inline. The box is boxAround's, each edge the exact
+    // centre -+ half the size rounded once to float. Where half of each size is
+    // exact in float (every size but NaN and some below 2^-125), the float sum
+    // is that already: a float sum rounds the same directly as through double,
+    // which has more than 2 * 24 + 2 bits. Otherwise boxAround itself.
     void update(float dt) override {
         const Vec2 p = centre + vel * dt;
         centre = p;
-        box = boxAround(p, width, height);
+        const float halfWidth = width * 0.5f, halfHeight = height * 0.5f;
+        box = {p.x - halfWidth, p.x + halfWidth, p.y - halfHeight, p.y + halfHeight};
+        if ((halfWidth * 2 != width) | (halfHeight * 2 != height)) [[unlikely]]
+            boxInDouble();
     }
     void draw() override { scene->bullets({this, 1}); }
     Vec2 velocity() const { return vel; }
+    // boxAround for the sizes whose half is not exact in float; out of line,
+    // as no bullet of the game has one.
+    void boxInDouble();
 
     int owner = 0;
     float width = 0;
