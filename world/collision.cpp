@@ -40,11 +40,16 @@ struct Reach {
     }
 };
 
-Reach coveredRange() {
+Reach terrainRange() {
     Reach reach;
+    for (std::size_t i = 0; i < terrainPieces.size(); ++i) reach.cover(terrainPieces[i].bounds());
+    return reach;
+}
+
+Reach coveredRange() {
+    Reach reach = terrainRange();
     reach.cover(player.bounds());
     for (std::size_t i = 0; i < critters.size(); ++i) reach.cover(critters[i].bounds());
-    for (std::size_t i = 0; i < terrainPieces.size(); ++i) reach.cover(terrainPieces[i].bounds());
     return reach;
 }
 
@@ -129,11 +134,15 @@ void resolveReachable() {
             ++i;
     }
 
-    // Every removal moves the bullets behind it one place forward.
+    // Every removal moves the bullets behind it one place forward. A bullet
+    // beyond the terrain's own range (out where the critters walk) meets no
+    // piece, by the same reasoning as the reach.
+    const Reach pieces = terrainRange();
+    const bool skip = skipUnreachableBullets;
     std::size_t removed = 0;
     for (std::size_t i : reachable()) {
         const std::size_t at = i - removed;
-        if (hitsTerrain(bullets[at])) {
+        if ((!skip || !pieces.outside(bullets[at].bounds())) && hitsTerrain(bullets[at])) {
             bullets.erase(bullets.begin() + std::ptrdiff_t(at));
             ++removed;
         }

@@ -19,8 +19,9 @@ void moveBulletsAndResolveCollisions(float dt);
 bool boxesOverlap(Rect a, Rect b);
 
 // The collision pass passes over the bullets that lie beyond everything they
-// could meet (on by default; the tests switch it off to show that nothing
-// changes), and says how many it tested in its last run.
+// could meet, and tests against the pieces only those within the terrain's
+// range (on by default; the tests switch it off to show that nothing
+// changes), and says how many bullets it tested in its last run.
 extern bool skipUnreachableBullets;
 std::size_t reachableBulletCount();
 void buildLevel();
