@@ -63,10 +63,9 @@ std::span<const std::size_t> reachable() { return {reachableSlots.data(), reacha
 // One walk over the bullets: `step` on each, then its reach against the range
 // of the player, the critters and the terrain as they are now. Every position
 // is written; the count only moves past a reachable one.
-template <class Step>
+template <bool skip, class Step>
 void walkBullets(Step step) {
     const Reach reach = coveredRange();
-    const bool skip = skipUnreachableBullets;
     KWbullet* const list = bullets.data();
     const std::size_t count = bullets.size();
     if (reachableSlots.size() < count) reachableSlots.resize(count);
@@ -75,9 +74,18 @@ void walkBullets(Step step) {
     for (std::size_t i = 0; i < count; ++i) {
         step(list[i]);
         slots[n] = i;
-        n += !skip | !reach.outside(list[i].bounds());
+        n += !skip || !reach.outside(list[i].bounds());
     }
     reachableCount = n;
+}
+
+// The shortcut's switch read once, not in the walk.
+template <class Step>
+void walkBullets(Step step) {
+    if (skipUnreachableBullets)
+        walkBullets<true>(step);
+    else
+        walkBullets<false>(step);
 }
 
 // Which sides of a moving object an overlapping piece lies on. The player needs

@@ -89,12 +89,18 @@ public:
     // centre -+ half the size rounded once to float. Where half of each size is
     // exact in float (every size but NaN and some below 2^-125), the float sum
     // is that already: a float sum rounds the same directly as through double,
-    // which has more than 2 * 24 + 2 bits. Otherwise boxAround itself.
+    // which has more than 2 * 24 + 2 bits. Otherwise boxAround itself. Field
+    // by field: as two Vec2 and a Rect, GCC 12 builds them in vector registers
+    // the long way round.
     void update(float dt) override {
-        const Vec2 p = centre + vel * dt;
-        centre = p;
+        const float x = centre.x + vel.x * dt, y = centre.y + vel.y * dt;
         const float halfWidth = width * 0.5f, halfHeight = height * 0.5f;
-        box = {p.x - halfWidth, p.x + halfWidth, p.y - halfHeight, p.y + halfHeight};
+        centre.x = x;
+        box.left = x - halfWidth;
+        box.right = x + halfWidth;
+        centre.y = y;
+        box.bottom = y - halfHeight;
+        box.top = y + halfHeight;
         if ((halfWidth * 2 != width) | (halfHeight * 2 != height)) [[unlikely]]
             boxInDouble();
     }
