@@ -1,6 +1,6 @@
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -243,7 +243,11 @@ std::string collisionOutcome() {
     std::ostringstream out;
     out << std::hex;
     auto bits = [&](Rect r) {
-        for (float v : {r.left, r.right, r.bottom, r.top}) out << ' ' << std::bit_cast<std::uint32_t>(v);
+        for (float v : {r.left, r.right, r.bottom, r.top}) {
+            std::uint32_t b;
+            std::memcpy(&b, &v, sizeof b);
+            out << ' ' << b;
+        }
     };
     auto bytes = [&](const auto& m) {
         out << ' ' << m.touchAbove << m.touchBelow << m.touchLeft << m.touchRight;

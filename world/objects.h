@@ -1,7 +1,7 @@
 #pragma once
 
-#include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "scene.h"
 #include "vec2.h"
@@ -114,10 +114,14 @@ public:
     // Whether half of each size is certainly exact in float: so for every
     // finite size from 2^-125 up, whose half is a normal float (an exponent
     // field from 2 to 254). Tested in integers, which run beside the float work
-    // of the move.
+    // of the move; the bits through std::memcpy, as emscripten's C++ library
+    // has no std::bit_cast.
     bool halvesExact() const {
-        const std::uint32_t w = std::bit_cast<std::uint32_t>(width) & 0x7fffffffu;
-        const std::uint32_t h = std::bit_cast<std::uint32_t>(height) & 0x7fffffffu;
+        std::uint32_t w, h;
+        std::memcpy(&w, &width, sizeof w);
+        std::memcpy(&h, &height, sizeof h);
+        w &= 0x7fffffffu;
+        h &= 0x7fffffffu;
         return (w - 0x01000000u < 0x7e800000u) & (h - 0x01000000u < 0x7e800000u);
     }
 
