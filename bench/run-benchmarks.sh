@@ -12,8 +12,11 @@ echo "== World: one frame step, drawing going nowhere (Google Benchmark)"
   --benchmark_min_time=0.2 2>/dev/null | grep -E 'median|BigO|RMS'
 
 echo
-echo "== A game left running: the whole world beside only moving its bullets"
-"$build/bench/idle_breakdown" 100000
+echo "== 100,000 frames at 60 frames/s, idle and seeded random keys: the whole world beside moving its bullets in plain arrays"
+random_game=$(mktemp)
+"$build/tools/kwrandom" 1 100000 60 >"$random_game"
+"$build/bench/idle_breakdown" 100000 "$random_game"
+rm -f "$random_game"
 
 echo
 echo "== Frames at 1536x864 under Xvfb with llvmpipe"

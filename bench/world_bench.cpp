@@ -1,7 +1,12 @@
 // One frame step of the world with the drawing going nowhere, at the start
-// population, at a full one and with many bullets in flight.
+// population, at a full one and with many bullets in flight. The bullet cases
+// also time the plain-array floor of their bullets (plain_floor.h) in the same
+// run: floor_ns is its time a frame, x_floor the world's time over it.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
+#include "plain_floor.h"
 #include "replay/scripted_platform.h"
 #include "world/game.h"
 #include "world/rules.h"
@@ -42,6 +47,25 @@ void runFrames(benchmark::State& state) {
     state.counters["terrain"] = double(terrainPieces.size());
 }
 
+// runFrames, then as many moves of the same bullets in plain arrays, by the
+// same dt of a nanosecond.
+void runFramesBesideTheFloor(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    PlainBullets plain(bullets);
+    auto start = Clock::now();
+    runFrames(state);
+    const double world = std::chrono::duration<double>(Clock::now() - start).count();
+    start = Clock::now();
+    for (benchmark::IterationCount k = 0; k < state.iterations(); ++k) {
+        plain.move(plain.size(), 1e-9f);
+        benchmark::ClobberMemory();
+    }
+    const double floor = std::chrono::duration<double>(Clock::now() - start).count();
+    benchmark::DoNotOptimize(plain.sum());
+    state.counters["floor_ns"] = 1e9 * floor / double(state.iterations());
+    state.counters["x_floor"] = world / floor;
+}
+
 void StartPopulation(benchmark::State& state) {
     startWorld();
     runFrames(state);
@@ -64,7 +88,7 @@ BENCHMARK(FullPopulation);
 void BulletsInFlight(benchmark::State& state) {
     startWorld();
     addBullets(int(state.range(0)));
-    runFrames(state);
+    runFramesBesideTheFloor(state);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BulletsInFlight)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
@@ -88,13 +112,13 @@ void addBulletsBeyondTheEnds(int count) {
 void BulletsBeyondTheEnds(benchmark::State& state) {
     startWorld();
     addBulletsBeyondTheEnds(int(state.range(0)));
-    runFrames(state);
+    runFramesBesideTheFloor(state);
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BulletsBeyondTheEnds)->RangeMultiplier(10)->Range(100, 10000)->Complexity(benchmark::oN);
 
-// The floor under the figures above: only moving the same bullets, as the
-// frame's bullet loop does, with no rule, collision or drawing around it.
+// Only moving the same bullet objects, as the frame's bullet loop does, with no
+// rule, collision or drawing around it.
 void MovingBulletsOnly(benchmark::State& state) {
     startWorld();
     addBulletsBeyondTheEnds(int(state.range(0)));

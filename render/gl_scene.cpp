@@ -12,8 +12,9 @@ void GLScene::viewTransform(float scrollX) {
 }
 
 // A game left running collects bullets far past the corridor's ends.
-void GLScene::bullet(const KWbullet& b) {
-    if (!cullBulletsOutsideView || !wellOutsideView(b.bounds())) drawBullet(b);
+void GLScene::bullets(std::span<const KWbullet> list) {
+    for (const KWbullet& b : list)
+        if (!cullBulletsOutsideView || !wellOutsideView(b.bounds())) drawBullet(b);
 }
 
 void GLScene::corridor() {

@@ -64,7 +64,7 @@ public:
     void centreLine() override;
     void terrain(const KWterrain& t) override { drawTerrain(t); }
     void critter(const KWcritter& c) override { drawCritter(c); }
-    void bullet(const KWbullet& b) override;
+    void bullets(std::span<const KWbullet> list) override;
     void character(const KWcharacter& p) override { drawCharacter(p); }
     void levelCompleteText() override;
     void gameOverText() override;

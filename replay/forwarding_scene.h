@@ -18,7 +18,7 @@ public:
     void centreLine() override { if (target) target->centreLine(); }
     void terrain(const KWterrain& t) override { if (target) target->terrain(t); }
     void critter(const KWcritter& c) override { if (target) target->critter(c); }
-    void bullet(const KWbullet& b) override { if (target) target->bullet(b); }
+    void bullets(std::span<const KWbullet> list) override { if (target) target->bullets(list); }
     void character(const KWcharacter& p) override { if (target) target->character(p); }
     void levelCompleteText() override { if (target) target->levelCompleteText(); }
     void gameOverText() override { if (target) target->gameOverText(); }

@@ -11,7 +11,7 @@ void FrameCapture::drawInto(Scene& into) const {
         case Kind::centreLine: into.centreLine(); break;
         case Kind::terrain: into.terrain(terrain_[s.index]); break;
         case Kind::critter: into.critter(critters_[s.index]); break;
-        case Kind::bullet: into.bullet(bullets_[s.index]); break;
+        case Kind::bullets: into.bullets(std::span(bullets_).subspan(s.index, s.count)); break;
         case Kind::character: into.character(characters_[s.index]); break;
         case Kind::levelComplete: into.levelCompleteText(); break;
         case Kind::gameOver: into.gameOverText(); break;
@@ -67,10 +67,10 @@ void FrameCapture::critter(const KWcritter& c) {
     ForwardingScene::critter(c);
 }
 
-void FrameCapture::bullet(const KWbullet& b) {
-    steps_.push_back({Kind::bullet, 0, bullets_.size()});
-    bullets_.push_back(b);
-    ForwardingScene::bullet(b);
+void FrameCapture::bullets(std::span<const KWbullet> list) {
+    steps_.push_back({Kind::bullets, 0, bullets_.size(), list.size()});
+    bullets_.insert(bullets_.end(), list.begin(), list.end());
+    ForwardingScene::bullets(list);
 }
 
 void FrameCapture::character(const KWcharacter& p) {

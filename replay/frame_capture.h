@@ -26,18 +26,19 @@ public:
     void centreLine() override;
     void terrain(const KWterrain& t) override;
     void critter(const KWcritter& c) override;
-    void bullet(const KWbullet& b) override;
+    void bullets(std::span<const KWbullet> list) override;
     void character(const KWcharacter& p) override;
     void levelCompleteText() override;
     void gameOverText() override;
 
 private:
-    enum class Kind { clear, backdrop, reset, view, corridor, centreLine, terrain, critter, bullet, character,
+    enum class Kind { clear, backdrop, reset, view, corridor, centreLine, terrain, critter, bullets, character,
                       levelComplete, gameOver };
     struct Step {
         Kind kind;
         float scrollX = 0;      // for view
         std::size_t index = 0;  // for the objects: into their own list below
+        std::size_t count = 0;  // for bullets: how many from there
     };
     void keep(Kind kind) { steps_.push_back({kind}); }
 

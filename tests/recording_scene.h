@@ -12,6 +12,7 @@
 class RecordingScene : public Scene {
 public:
     std::vector<std::string> log;
+    int bulletSteps = 0;
 
     void renderState() override { note("renderState"); }
     void clear() override { note("clear"); }
@@ -22,7 +23,11 @@ public:
     void centreLine() override { note("centreLine"); }
     void terrain(const KWterrain& t) override { note(number("terrain ", t.position().x)); }
     void critter(const KWcritter& c) override { note(number("critter ", c.position().x)); }
-    void bullet(const KWbullet& b) override { note("bullet " + std::to_string(b.owner)); }
+    // One entry for each bullet, as drawn; bulletSteps counts the scene steps.
+    void bullets(std::span<const KWbullet> list) override {
+        ++bulletSteps;
+        for (const KWbullet& b : list) note("bullet " + std::to_string(b.owner));
+    }
     void character(const KWcharacter&) override { note("player"); }
     void levelCompleteText() override { note("Level Complete"); }
     void gameOverText() override { note("Game Over"); }

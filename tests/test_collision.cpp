@@ -1,3 +1,6 @@
+#include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -213,4 +216,147 @@ TEST_F(CollisionTest, BulletsBeyondTheCorridorStillMeetWhatIsOutThere) {
     EXPECT_FALSE(player.alive);
     EXPECT_EQ(bullets.size(), 3u);
     EXPECT_EQ(reachableBulletCount(), 2u);
+}
+
+namespace {
+
+// Where a bullet's x edge lies against one end of the covered range, looking
+// outward from the range: one float step inside the end, on it, one step beyond,
+// infinitely far either way, or NaN.
+enum class Edge { backInfinity, in, on, out, outInfinity, nan };
+
+float edgeAt(Edge edge, float end, float outward) {
+    switch (edge) {
+    case Edge::backInfinity: return -outward;
+    case Edge::in: return std::nextafter(end, -outward);
+    case Edge::on: return end;
+    case Edge::out: return std::nextafter(end, outward);
+    case Edge::outInfinity: return outward;
+    case Edge::nan: break;
+    }
+    return NAN;
+}
+
+// Every bullet with its box, every critter with its box and contact bytes, and
+// the player's, as exact bits.
+std::string collisionOutcome() {
+    std::ostringstream out;
+    out << std::hex;
+    auto bits = [&](Rect r) {
+        for (float v : {r.left, r.right, r.bottom, r.top}) {
+            std::uint32_t b;
+            std::memcpy(&b, &v, sizeof b);
+            out << ' ' << b;
+        }
+    };
+    auto bytes = [&](const auto& m) {
+        out << ' ' << m.touchAbove << m.touchBelow << m.touchLeft << m.touchRight;
+    };
+    for (const KWbullet& b : bullets) {
+        out << "bullet " << b.owner;
+        bits(b.bounds());
+        out << '\n';
+    }
+    for (const KWcritter& c : critters) {
+        out << "critter";
+        bits(c.bounds());
+        bytes(c);
+        out << '\n';
+    }
+    out << (player.alive ? "player alive" : "player dead");
+    bytes(player);
+    return out.str();
+}
+
+}  // namespace
+
+// The shortcut passes over a bullet only when both of its x edges lie at or
+// beyond one end of what terrain, critters and the player cover. A bullet with
+// one edge past an end can still overlap the box that sets it: a critter past
+// the floor's end, say. Each end is set in turn by a terrain piece, a critter
+// and the player, and each bullet box is tested with the shortcut on and off.
+TEST_F(CollisionTest, TheShortcutPassesOverABulletOnlyWithBothEdgesAtOrBeyondAnEnd) {
+    enum class Setter { terrain, critter, player };
+    struct End { const char* what; Setter setter; bool high; float (*place)(); };
+    // A piece covering x 0 to 10; a critter and the player inside it unless
+    // they set an end. Everything overlaps y 0, where the bullets fly.
+    static auto level = [](float critterX, float playerX) {
+        terrainPieces.push_back(piece(0, 10, -1, 1));
+        critters.push_back(critterAt(critterX, 0));
+        placePlayer(playerX, 0);
+    };
+    const End ends[] = {
+        {"terrain, low end", Setter::terrain, false, [] { level(7, 2); return terrainPieces[0].box.left; }},
+        {"terrain, high end", Setter::terrain, true, [] { level(7, 2); return terrainPieces[0].box.right; }},
+        {"critter, low end", Setter::critter, false, [] { level(-3, 2); return critters[0].box.left; }},
+        {"critter, high end", Setter::critter, true, [] { level(13, 2); return critters[0].box.right; }},
+        {"player, low end", Setter::player, false, [] { level(7, -5); return player.box.left; }},
+        {"player, high end", Setter::player, true, [] { level(7, 15); return player.box.right; }},
+    };
+    enum class Span { usual, infinite, nan };
+    struct Box {
+        Edge inner, outer;  // the x edge toward the range's inside, and the one away from it
+        Span y;
+        bool passedOver;    // by the shortcut
+        bool meetsAtLow, meetsAtHigh;  // overlaps the box that sets the end
+    };
+    const Box boxes[] = {
+        {Edge::in, Edge::in, Span::usual, false, true, true},
+        {Edge::in, Edge::on, Span::usual, false, true, false},  // the right edge is the one tested
+        {Edge::in, Edge::out, Span::usual, false, true, true},
+        {Edge::on, Edge::on, Span::usual, true, false, false},
+        {Edge::on, Edge::out, Span::usual, true, false, false},
+        {Edge::out, Edge::out, Span::usual, true, false, false},
+        {Edge::in, Edge::outInfinity, Span::usual, false, true, true},
+        {Edge::on, Edge::outInfinity, Span::usual, true, false, false},
+        {Edge::outInfinity, Edge::outInfinity, Span::usual, true, false, false},
+        {Edge::backInfinity, Edge::outInfinity, Span::usual, false, true, true},
+        {Edge::backInfinity, Edge::outInfinity, Span::infinite, false, true, true},
+        {Edge::in, Edge::nan, Span::usual, false, true, false},
+        {Edge::on, Edge::nan, Span::usual, false, false, false},
+        {Edge::nan, Edge::in, Span::usual, false, false, true},
+        {Edge::nan, Edge::out, Span::usual, false, false, false},
+        {Edge::nan, Edge::nan, Span::usual, false, false, false},
+        {Edge::nan, Edge::nan, Span::nan, false, false, false},
+        {Edge::in, Edge::out, Span::nan, false, false, false},
+    };
+    for (const End& end : ends) {
+        for (std::size_t row = 0; row < std::size(boxes); ++row) {
+            const Box& box = boxes[row];
+            for (int owner : {0, 1}) {
+                std::string outcome[2];
+                std::size_t tested = 0;
+                for (bool skip : {false, true}) {
+                    resetWorld();
+                    const float at = end.place();
+                    const float outward = end.high ? INFINITY : -INFINITY;
+                    const float inner = edgeAt(box.inner, at, outward), outer = edgeAt(box.outer, at, outward);
+                    KWbullet b = bulletAt(owner, 0, 0);
+                    b.box.left = end.high ? inner : outer;
+                    b.box.right = end.high ? outer : inner;
+                    if (box.y == Span::infinite) b.box.bottom = -INFINITY, b.box.top = INFINITY;
+                    if (box.y == Span::nan) b.box.bottom = b.box.top = NAN;
+                    bullets.push_back(b);
+                    skipUnreachableBullets = skip;
+                    resolveCollisions();
+                    outcome[skip] = collisionOutcome();
+                    tested = reachableBulletCount();
+                }
+                skipUnreachableBullets = true;
+                SCOPED_TRACE(std::string(end.what) + ", box row " + std::to_string(row) + ", owner " +
+                             std::to_string(owner));
+                EXPECT_EQ(outcome[true], outcome[false]);
+                EXPECT_EQ(tested, box.passedOver ? 0u : 1u);
+                // With the shortcut off: a piece uses the bullet up, a critter is
+                // removed by a player's bullet, the player killed by a critter's.
+                const bool meets = end.high ? box.meetsAtHigh : box.meetsAtLow;
+                const std::string& got = outcome[false];
+                const bool met = end.setter == Setter::terrain   ? got.find("bullet") == std::string::npos
+                                 : end.setter == Setter::critter ? got.find("critter") == std::string::npos
+                                                                 : got.find("player dead") != std::string::npos;
+                const int hitBy = end.setter == Setter::critter ? 0 : 1;
+                EXPECT_EQ(met, meets && (end.setter == Setter::terrain || owner == hitBy));
+            }
+        }
+    }
 }

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "recording_scene.h"
+#include "replay/frame_capture.h"
 #include "world/keys.h"
 #include "world_fixture.h"
 
@@ -205,4 +206,55 @@ TEST_F(FrameStepTest, ADeadPlayerIsStillMovedAndCrittersStillAct) {
     EXPECT_EQ(bullets.size(), 1u);
     EXPECT_EQ(critters.size(), 2u);
     EXPECT_LT(critters[0].position().x, 3.0f);
+}
+
+// The collision pass passes over bullets that lie beyond everything they could
+// meet, and where the player and the critters are is where this frame's motion
+// has taken them: a player walking into a critter's bullet, a critter walking
+// into a player's, each from outside the bullet's x range a frame before.
+TEST_F(FrameStepTest, BulletsMeetThePlayerAndCrittersWhereThisFramesMotionTookThem) {
+    struct Case { const char* what; bool critterWalks; };
+    for (const Case& c : {Case{"the player walks right", false}, Case{"a critter walks left", true}}) {
+        resetWorld();
+        for (bool& d : spawnRuleDone) d = true;
+        if (c.critterWalks) {
+            hold({});
+            placePlayer(30, 0);
+            critters.push_back(critterAt(0, 0));           // left edge -0.25, then -0.47
+            bullets.push_back(bulletAt(0, -0.4f, 0));
+        } else {
+            hold({vkRight});
+            placePlayer(0, 0);                             // right edge 0.35, then 0.62
+            bullets.push_back(bulletAt(1, 0.5f, 0));
+        }
+        playFrame(0.1f);
+        EXPECT_TRUE(critters.empty()) << c.what;
+        EXPECT_EQ(player.alive, c.critterWalks) << c.what;
+        EXPECT_EQ(bullets.size(), 1u) << c.what;
+    }
+}
+
+// The bullets go to the scene in one step, the whole list in its order, as the
+// collision pass left it (the bullet in the piece is gone). A frame kept by a
+// FrameCapture draws again with the same steps.
+TEST_F(FrameStepTest, TheSceneGetsTheWholeBulletListInOneStep) {
+    for (bool& d : spawnRuleDone) d = true;
+    terrainPieces.push_back(piece(0, 2, -1, 1));
+    placePlayer(-30, 0);
+    for (float x : {5.0f, 1.0f, 6.0f, 7.0f, 8.0f}) bullets.push_back(bulletAt(x == 6 || x == 8 ? 0 : 1, x, 0));
+    RecordingScene rec;
+    FrameCapture capture;
+    capture.target = &rec;
+    scene = &capture;
+    capture.clear();
+    playFrame(0);
+    const std::vector<std::string> expected = {"clear", "terrain 1", "bullet 1", "bullet 0", "bullet 1", "bullet 0",
+                                               "player"};
+    EXPECT_EQ(rec.log, expected);
+    EXPECT_EQ(rec.bulletSteps, 1);
+
+    RecordingScene again;
+    capture.drawInto(again);
+    EXPECT_EQ(again.log, expected);
+    EXPECT_EQ(again.bulletSteps, 1);
 }

@@ -1,3 +1,9 @@
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
 #include "world_fixture.h"
 
 using MotionTest = WorldTest;
@@ -119,6 +125,33 @@ TEST_F(MotionTest, ABulletFliesStraightAtItsVelocity) {
         ASSERT_EQ(b.velocity().x, -3.5f);
     }
     EXPECT_EQ(b.bounds().left, float(double(x) - 0.025f));
+}
+
+// A bullet's box is boxAround's to the bit, for every size and centre: the move
+// adds in float only where half of each size is exact in float. The sizes
+// include the smallest normal ones and the subnormal ones, whose halves round.
+TEST_F(MotionTest, ABulletsBoxIsBoxAroundsToTheBit) {
+    const float sizes[] = {0.05f, 0.7f, -0.05f, 0.0f, -0.0f, 0x1p-125f, 0x1.000002p-125f, 0x1p-126f,
+                           0x1.000002p-126f, 0x1p-149f, 0x3p-149f, 0x1p-140f, FLT_MAX, INFINITY, NAN};
+    const float centres[] = {0.0f, -0.0f, 0x1p-149f, -0x1p-149f, 0x1p-126f, 1.5f, -4.75f, 0.1f,
+                             16777216.0f, 1e30f, -1e30f, FLT_MAX, INFINITY, -INFINITY, NAN};
+    auto bits = [](Rect r) {
+        std::uint32_t out[4];
+        std::memcpy(out, &r, sizeof out);
+        return std::vector<std::uint32_t>(out, out + 4);
+    };
+    for (float size : sizes)
+        for (float c : centres)
+            for (bool across : {true, false}) {
+                KWbullet b = bulletAt(0, 0, 0);
+                b.width = across ? size : 0.05f;
+                b.height = across ? 0.05f : size;
+                b.centre = across ? Vec2{c, 2.5f} : Vec2{-3, c};
+                b.update(0);
+                EXPECT_EQ(bits(b.bounds()), bits(boxAround(b.position(), b.width, b.height)))
+                    << "size " << size << " (" << std::hexfloat << size << std::defaultfloat << "), centre " << c
+                    << (across ? " across" : " up");
+            }
 }
 
 TEST_F(MotionTest, TerrainNeverMoves) {

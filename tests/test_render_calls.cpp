@@ -317,13 +317,32 @@ TEST_F(RenderCalls, BulletsFarOutsideTheViewAreNotDrawn) {
         setProjection(c.width, c.height);
         gl.viewTransform(c.scrollX);
         clearGLCalls();
-        KWbullet b = makeBullet(1, {c.x, c.y}, {0, 0});
-        gl.bullet(b);
+        const KWbullet b = makeBullet(1, {c.x, c.y}, {0, 0});
+        gl.bullets({&b, 1});
         EXPECT_EQ(!glCalls.empty(), c.drawn) << c.what;
         cullBulletsOutsideView = false;
         clearGLCalls();
-        gl.bullet(b);
+        gl.bullets({&b, 1});
         EXPECT_FALSE(glCalls.empty()) << c.what << " (culling off)";
         cullBulletsOutsideView = true;
     }
+}
+
+// A list is drawn in its order, each bullet as on its own, without those well
+// outside the view.
+TEST_F(RenderCalls, ABulletListIsDrawnInItsOrderWithoutThoseWellOutsideTheView) {
+    GLScene gl;
+    setProjection(1536, 864);
+    gl.viewTransform(0);
+    const std::vector<KWbullet> list = {makeBullet(0, {1, 0}, {0, 0}), makeBullet(1, {8.5f, 0}, {0, 0}),
+                                        makeBullet(1, {-2, 1}, {0, 0}), makeBullet(0, {0, 5.2f}, {0, 0}),
+                                        makeBullet(1, {-3, -1}, {0, 0})};
+    clearGLCalls();
+    gl.bullets(list);
+    std::vector<GLCall> expected;
+    for (std::size_t i : {0, 2, 4}) {
+        const Rect r = list[i].box;
+        expected = expected + (colour(1, 1, 1) + quad(r.left, r.right, r.bottom, r.top));
+    }
+    EXPECT_EQ(glCalls, expected);
 }

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <span>
 
 #include "rules.h"
 #include "world_state.h"
@@ -32,23 +33,59 @@ struct Reach {
             if (x > high) high = x;
         }
     }
+    // Without branches (& and |, not && and ||): bullets flying both ways
+    // through the list leave a branch nothing to predict.
     bool outside(Rect r) const {
-        return (r.left >= high && r.right >= high) || (r.left <= low && r.right <= low);
+        return ((r.left >= high) & (r.right >= high)) | ((r.left <= low) & (r.right <= low));
     }
 };
 
-// The positions in `bullets` of the bullets that can still meet something,
-// in list order; kept between frames only for its capacity.
-std::vector<std::size_t> reachable;
-
-void findReachableBullets() {
-    reachable.clear();
+Reach terrainRange() {
     Reach reach;
+    for (std::size_t i = 0; i < terrainPieces.size(); ++i) reach.cover(terrainPieces[i].bounds());
+    return reach;
+}
+
+Reach coveredRange() {
+    Reach reach = terrainRange();
     reach.cover(player.bounds());
     for (std::size_t i = 0; i < critters.size(); ++i) reach.cover(critters[i].bounds());
-    for (std::size_t i = 0; i < terrainPieces.size(); ++i) reach.cover(terrainPieces[i].bounds());
-    for (std::size_t i = 0; i < bullets.size(); ++i)
-        if (!skipUnreachableBullets || !reach.outside(bullets[i].bounds())) reachable.push_back(i);
+    return reach;
+}
+
+// The positions in `bullets` of the bullets that can still meet something,
+// in list order: the first reachableCount of the slots, which only grow.
+std::vector<std::size_t> reachableSlots;
+std::size_t reachableCount = 0;
+
+std::span<const std::size_t> reachable() { return {reachableSlots.data(), reachableCount}; }
+
+// One walk over the bullets: `step` on each, then its reach against the range
+// of the player, the critters and the terrain as they are now. Every position
+// is written; the count only moves past a reachable one.
+template <bool skip, class Step>
+void walkBullets(Step step) {
+    const Reach reach = coveredRange();
+    KWbullet* const list = bullets.data();
+    const std::size_t count = bullets.size();
+    if (reachableSlots.size() < count) reachableSlots.resize(count);
+    std::size_t* const slots = reachableSlots.data();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        step(list[i]);
+        slots[n] = i;
+        n += !skip || !reach.outside(list[i].bounds());
+    }
+    reachableCount = n;
+}
+
+// The shortcut's switch read once, not in the walk.
+template <class Step>
+void walkBullets(Step step) {
+    if (skipUnreachableBullets)
+        walkBullets<true>(step);
+    else
+        walkBullets<false>(step);
 }
 
 // Which sides of a moving object an overlapping piece lies on. The player needs
@@ -73,7 +110,7 @@ void recordAllContacts(Mover& m, double verticalFactor) {
 }
 
 bool hitByPlayerBullet(const KWcritter& c) {
-    for (std::size_t i : reachable)
+    for (std::size_t i : reachable())
         if (bullets[i].owner == 0 && boxesOverlap(bullets[i].bounds(), c.bounds())) return true;
     return false;
 }
@@ -84,19 +121,15 @@ bool hitsTerrain(const KWbullet& b) {
     return false;
 }
 
-}  // namespace
-
-std::size_t reachableBulletCount() { return reachable.size(); }
-
-void resolveCollisions() {
+// The pass itself, over the reachable bullets.
+void resolveReachable() {
     static const double playerFactor = double(1.02f);
-    findReachableBullets();
     recordAllContacts(player, playerFactor);
 
     for (std::size_t i = 0; i < critters.size(); ++i)
         if (boxesOverlap(player.bounds(), critters[i].bounds())) player.alive = false;
 
-    for (std::size_t i : reachable)
+    for (std::size_t i : reachable())
         if (bullets[i].owner == 1 && boxesOverlap(player.bounds(), bullets[i].bounds())) player.alive = false;
 
     // A player's bullet is not used up by a hit: it removes every critter it
@@ -109,13 +142,31 @@ void resolveCollisions() {
             ++i;
     }
 
-    // Every removal moves the bullets behind it one place forward.
+    // Every removal moves the bullets behind it one place forward. A bullet
+    // beyond the terrain's own range (out where the critters walk) meets no
+    // piece, by the same reasoning as the reach.
+    const Reach pieces = terrainRange();
+    const bool skip = skipUnreachableBullets;
     std::size_t removed = 0;
-    for (std::size_t i : reachable) {
+    for (std::size_t i : reachable()) {
         const std::size_t at = i - removed;
-        if (hitsTerrain(bullets[at])) {
+        if ((!skip || !pieces.outside(bullets[at].bounds())) && hitsTerrain(bullets[at])) {
             bullets.erase(bullets.begin() + std::ptrdiff_t(at));
             ++removed;
         }
     }
+}
+
+}  // namespace
+
+std::size_t reachableBulletCount() { return reachableCount; }
+
+void resolveCollisions() {
+    walkBullets([](KWbullet&) {});
+    resolveReachable();
+}
+
+void moveBulletsAndResolveCollisions(float dt) {
+    walkBullets([dt](KWbullet& b) { b.update(dt); });
+    resolveReachable();
 }

@@ -66,13 +66,11 @@ void playFrame(float dt) {
 
     player.update(dt);
     for (std::size_t i = 0; i < critters.size(); ++i) critters[i].update(dt);
-    for (std::size_t i = 0; i < bullets.size(); ++i) bullets[i].update(dt);
-
-    resolveCollisions();
+    moveBulletsAndResolveCollisions(dt);
 
     for (std::size_t i = 0; i < terrainPieces.size(); ++i) terrainPieces[i].draw();
     for (std::size_t i = 0; i < critters.size(); ++i) critters[i].draw();
-    for (std::size_t i = 0; i < bullets.size(); ++i) bullets[i].draw();
+    scene->bullets(bullets);
     player.draw();
 
     endOfFrameRules(dt);

@@ -39,11 +39,5 @@ static void moveUnderGravity(Mover& m, float dt) {
 void KWcharacter::update(float dt) { moveUnderGravity(*this, dt); }
 void KWcritter::update(float dt) { moveUnderGravity(*this, dt); }
 
-void KWbullet::update(float dt) {
-    const Vec2 p = centre + vel * dt;
-    centre = p;
-    box = boxAround(p, width, height);
-}
-
 // Terrain never moves.
 void KWterrain::update(float) {}

@@ -47,6 +47,8 @@ KWbullet::KWbullet(float ownerCode) {
     height = 0.7f;
 }
 
+void KWbullet::boxInDouble() { box = boxAround(centre, width, height); }
+
 KWbullet makeBullet(int owner, Vec2 centre, Vec2 velocity) {
     KWbullet b{float(owner)};
     b.owner = owner;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <cstring>
+
 #include "scene.h"
 #include "vec2.h"
 
@@ -84,9 +87,43 @@ public:
 class KWbullet final : public KWobject {
 public:
     explicit KWbullet(float ownerCode);
-    void update(float dt) override;
-    void draw() override { scene->bullet(*this); }
+    // Here rather than in motion.cpp: the frame's walk over the bullets runs
+    // it for each of them, inline. The box is boxAround's, each edge the exact
+    // centre -+ half the size rounded once to float. Where half of each size is
+    // exact in float, the float sum is that already: a float sum rounds the
+    // same directly as through double, which has more than 2 * 24 + 2 bits.
+    // Other sizes (zero, infinite, NaN, below 2^-125) take boxAround itself.
+    // Field by field: as two Vec2 and a Rect, GCC 12 builds them in vector
+    // registers the long way round.
+    void update(float dt) override {
+        const float x = centre.x + vel.x * dt, y = centre.y + vel.y * dt;
+        const float halfWidth = width * 0.5f, halfHeight = height * 0.5f;
+        centre.x = x;
+        box.left = x - halfWidth;
+        box.right = x + halfWidth;
+        centre.y = y;
+        box.bottom = y - halfHeight;
+        box.top = y + halfHeight;
+        if (!halvesExact()) [[unlikely]] boxInDouble();
+    }
+    void draw() override { scene->bullets({this, 1}); }
     Vec2 velocity() const { return vel; }
+    // boxAround for the sizes whose half is not exact in float; out of line,
+    // as no bullet of the game has one.
+    void boxInDouble();
+    // Whether half of each size is certainly exact in float: so for every
+    // finite size from 2^-125 up, whose half is a normal float (an exponent
+    // field from 2 to 254). Tested in integers, which run beside the float work
+    // of the move; the bits through std::memcpy, as emscripten's C++ library
+    // has no std::bit_cast.
+    bool halvesExact() const {
+        std::uint32_t w, h;
+        std::memcpy(&w, &width, sizeof w);
+        std::memcpy(&h, &height, sizeof h);
+        w &= 0x7fffffffu;
+        h &= 0x7fffffffu;
+        return (w - 0x01000000u < 0x7e800000u) & (h - 0x01000000u < 0x7e800000u);
+    }
 
     int owner = 0;
     float width = 0;

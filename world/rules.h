@@ -8,12 +8,20 @@
 void spawnCritters(KWcharacter player, std::vector<KWcritter>& critters);
 void handlePlayerInput(KWcharacter& player, float dt);
 void critterThink(KWcritter& critter, float dt);
+// The collision pass over the objects where they are: the tests' way, after
+// placing them.
 void resolveCollisions();
+// The frame's way: moves every bullet by dt and decides in the same walk
+// whether it can meet anything, then runs the pass. What a bullet can meet
+// depends only on the player, the critters and the terrain, so those must
+// have moved already.
+void moveBulletsAndResolveCollisions(float dt);
 bool boxesOverlap(Rect a, Rect b);
 
 // The collision pass passes over the bullets that lie beyond everything they
-// could meet (on by default; the tests switch it off to show that nothing
-// changes), and says how many it tested in its last run.
+// could meet, and tests against the pieces only those within the terrain's
+// range (on by default; the tests switch it off to show that nothing
+// changes), and says how many bullets it tested in its last run.
 extern bool skipUnreachableBullets;
 std::size_t reachableBulletCount();
 void buildLevel();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <span>
+
 class KWterrain;
 class KWcharacter;
 class KWcritter;
@@ -20,7 +22,9 @@ public:
     virtual void centreLine() {}
     virtual void terrain(const KWterrain&) {}
     virtual void critter(const KWcritter&) {}
-    virtual void bullet(const KWbullet&) {}
+    // The whole bullet list in one step, in list order: a game left running
+    // flies thousands of them, and a host that draws nothing pays once a frame.
+    virtual void bullets(std::span<const KWbullet>) {}
     virtual void character(const KWcharacter&) {}
     virtual void levelCompleteText() {}
     virtual void gameOverText() {}
