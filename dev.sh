@@ -4,7 +4,7 @@
 #   ./dev.sh test      install what is missing, build, run the whole test suite
 #   ./dev.sh tools     kwplay, kwsim and the other tools, in build/tools/
 #   ./dev.sh bench     build and print every speed, start-up and memory figure
-#   ./dev.sh compare   kwsim from every compiler, optimisation level and ARM64: same bytes?
+#   ./dev.sh compare   kwsim from every compiler and level, ARM64, Windows and WebAssembly: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
 #   ./dev.sh soak      an hour at 60 frames/s and 10 minutes at 2,000, seeded random keys
 #   ./dev.sh windows   kwshooter.exe and kwsim.exe for Windows, the portable zip and the installer
@@ -221,7 +221,7 @@ case "${1:-}" in
     echo "== The Windows build, its tests under wine and its packages"
     windows
     ctest --test-dir build-windows/game --output-on-failure -j "$jobs" | tee build-windows/ctest-summary.log
-    echo "== kwsim from every compiler, optimisation level and ARM64"
+    echo "== kwsim from every compiler, optimisation level, ARM64, Windows and WebAssembly"
     tools/compare-builds.sh
     fuzz 60
     soak

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds kwsim with GCC and Clang at -O0, -O2 and -O3 -march=native, with GCC
-# for ARM64 (run under qemu-aarch64) and with mingw-w64 for Windows (kwsim.exe,
-# run under wine), and checks that every golden replay and
+# for ARM64 (run under qemu-aarch64), with mingw-w64 for Windows (kwsim.exe,
+# run under wine) and with emscripten for WebAssembly (run under Node.js), and
+# checks that every golden replay and
 # the long ones give the same bytes from each: one line per build and replay,
 # "identical" or the first frame and field that differ. Exit 1 on a difference.
 #
@@ -24,6 +25,7 @@ builds=(
   "clang-O3-native clang++                 -O3;-march=native"
   "arm64-gcc-O2   aarch64-linux-gnu-g++    -O2                    cross"
   "windows-gcc-O2 x86_64-w64-mingw32-g++-posix -O2                windows"
+  "web-emcc-O2    em++                     -O2                    web"
 )
 [ "${1:-}" = --show-contract ] && builds+=("arm64-fma-O2   aarch64-linux-gnu-g++    -O2                    cross,contract")
 
@@ -63,10 +65,15 @@ for row in "${builds[@]}"; do
   [[ ${options:-} == *cross* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/aarch64-linux-gnu.cmake")
   [[ ${options:-} == *windows* ]] && extra+=(-DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake")
   [[ ${options:-} == *contract* ]] && extra+=(-DKW_STRICT_FLOATS=OFF)
-  CXX=$compiler cmake -S . -B "$dir" -G Ninja -DKW_WORLD_ONLY=ON -DCMAKE_BUILD_TYPE=None \
+  configure=(cmake)
+  # emcc's JavaScript optimizer needs Debian's acorn, which another node than
+  # Debian's does not find on its own.
+  [[ ${options:-} == *web* ]] && configure=(env NODE_PATH=/usr/share/nodejs emcmake cmake)
+  CXX=$compiler "${configure[@]}" -S . -B "$dir" -G Ninja -DKW_WORLD_ONLY=ON -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_CXX_FLAGS="${flags//;/ }" "${extra[@]}" >/dev/null
-  cmake --build "$dir" --target kwsim -j "$jobs" >/dev/null
+  NODE_PATH=/usr/share/nodejs cmake --build "$dir" --target kwsim -j "$jobs" >/dev/null
   run=("$dir/tools/kwsim")
+  [[ ${options:-} == *web* ]] && run=(node tools/kwsim-node.js "$dir/tools/kwsim.js")
   [[ ${options:-} == *cross* ]] && run=(qemu-aarch64 "$dir/tools/kwsim")
   if [[ ${options:-} == *windows* ]]; then
     run=(wine "$dir/tools/kwsim.exe")
