@@ -354,14 +354,18 @@ var kwPage = (function () {
     watching: null,  // the name of the replay being (or last) watched
     saveUrl: null,  // the object URL of the latest saved recording
     linkRun: null,  // the run in the page's own address: { bytes } or { error }, until played
+    // The longest link the page makes, in characters. About 2.5 characters
+    // hold a frame of a recording at 60 frames a second: some 50 seconds of
+    // play, more than a winning run takes. Every browser opens far longer
+    // links, and mail and most chat programs pass one of this length on
+    // whole; a longer run goes as a file.
+    linkLimit: 8192,
   };
 
   // A run's link: the recording, deflated (zlib's format, whose checksum tells
   // a damaged link from a run) and in URL-safe base64, in the fragment, which
-  // never goes to the server. A link stays short enough for a chat message
-  // (Discord's hold 2,000 characters) and any browser or mail program.
+  // never goes to the server.
   const runLinkTag = "#run=";
-  const runLinkLimit = 2000;
   const runMaxBytes = 16 << 20;  // what a link may inflate to: more is no recording of this page
 
   function recordingBytes() {
@@ -497,10 +501,10 @@ var kwPage = (function () {
       return;
     }
     const box = element("run-link");
-    if (link.length > runLinkLimit) {
+    if (link.length > state.runs.linkLimit) {
       box.hidden = true;
       showRunMessage("This run is too long for a link (" + link.length + " characters; a link holds " +
-                     runLinkLimit + "): save it as a file instead, and send the file.", true);
+                     state.runs.linkLimit + "): save it as a file instead, and send the file.", true);
       document.querySelector("#runs .save-run").focus();
       return;
     }
