@@ -388,9 +388,12 @@ var kwPage = (function () {
     element("run-state").hidden = false;
   }
 
-  // The line that kwsim --final gives on the recording as it is now.
-  function showRecordingLine() {
-    showRunLine("Last frame of your game:", UTF8ToString(Module._kwRecordingLine()));
+  // The line that kwsim --final gives on the recording as it is now (`taken`:
+  // saved or shared); a game in progress goes on past it.
+  function showRecordingLine(taken) {
+    const about = state.runs.kind === "game" ? "Your game's latest frame when " + taken + ":"
+                                             : "Last frame of your game:";
+    showRunLine(about, UTF8ToString(Module._kwRecordingLine()));
   }
 
   // One message at a time about runs: an error, or a note.
@@ -427,7 +430,7 @@ var kwPage = (function () {
     runs.saveUrl = URL.createObjectURL(new Blob([recordingBytes()], { type: "application/octet-stream" }));
     event.currentTarget.href = runs.saveUrl;
     event.currentTarget.download = runFileName(runs.gameStarted);
-    showRecordingLine();
+    showRecordingLine("saved");
     setTimeout(backToGame, 0);
   }
 
@@ -491,7 +494,7 @@ var kwPage = (function () {
   async function onShare() {
     if (!state.runs.recorded) return;
     const bytes = recordingBytes();
-    showRecordingLine();
+    showRecordingLine("shared");
     setTimeout(backToGame, 0);
     let link;
     try {
@@ -514,9 +517,10 @@ var kwPage = (function () {
     box.hidden = false;
     element("link-note").textContent = "The link to this run (" + link.length + " characters):";
     if (navigator.clipboard) {
-      navigator.clipboard.writeText(link).then(
-          () => { element("link-note").textContent = "Copied: the link to this run (" + link.length + " characters):"; },
-          () => {});
+      const copied = () => {
+        element("link-note").textContent = "Copied: the link to this run (" + link.length + " characters):";
+      };
+      navigator.clipboard.writeText(link).then(copied, () => {});
     }
   }
 
@@ -628,13 +632,15 @@ var kwPage = (function () {
 
   function runLine(watching, line) {
     showRunLine(watching ? "Last frame of " + state.runs.watching + ":" : "Last frame of your game:", line);
-    if (watching) element("watch-state").textContent = "Watched " + state.runs.watching + " to its end; Escape closes it.";
+    if (watching) {
+      element("watch-state").textContent = "Watched " + state.runs.watching + " to its end; Escape closes it.";
+    }
   }
 
   function runEnded(watching, exitCode) {
     state.runs.kind = null;
     element("watch-state").textContent = "";
-    showEnded(exitCode, watching ? "The replay has ended." : null);
+    showEnded(exitCode, watching && exitCode === 0 ? "The replay has ended." : null);
     document.body.classList.remove("watching");
     updateRunControls();
   }

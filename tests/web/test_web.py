@@ -677,7 +677,8 @@ def case_save(b, url):
             if when == "after Escape":
                 b.press("Escape")
                 b.wait_for("document.body.classList.contains('ended')", 10)
-                check("Last frame of your game" in b.evaluate(RUN_ABOUT), "%s: no line for the game's last frame" % when)
+                check("Last frame of your game" in b.evaluate(RUN_ABOUT),
+                      "%s: no line for the game's last frame" % when)
                 click = "document.querySelector('#ended .save-run').click()"  # the one over the ended game
             else:
                 click = "document.querySelector('#runs .save-run').click()"
@@ -694,7 +695,8 @@ def case_save(b, url):
                   "%s: the recording lacks the keys the world saw: %r" % (what, text[:200]))
         check(saved[1].startswith(saved[0]) and len(saved[1]) > len(saved[0]),
               "the recording after Escape does not go on from the one saved during the game")
-        check(b.evaluate("kwPage.state.ended") == 0, "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
+        check(b.evaluate("kwPage.state.ended") == 0,
+              "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
     finally:
         downloads.close()
 
