@@ -670,6 +670,7 @@ var kwPage = (function () {
     for (const start of document.querySelectorAll(".new-game")) {
       start.addEventListener("click", () => Module._kwNewGame());
     }
+    element("watch-run").addEventListener("click", () => element("watch-file").click());
     element("watch-file").addEventListener("change", onWatchChosen);
     element("link-text").addEventListener("focus", (event) => event.target.select());
     window.addEventListener("dragover", onDragOver);
