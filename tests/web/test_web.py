@@ -841,6 +841,11 @@ def case_link(b, url):
     b.wait_for("%s.includes('link')" % RUN_ABOUT, 30)
     check(b.evaluate(RUN_LINE) == recorded, "the link's run ends in another line than the recorded one")
     check(b.evaluate("location.href") == link, "the address no longer holds the run's link")
+    # A damaged link put into the address of the open page: the run on the page stays.
+    b.evaluate("location.hash = %s; true" % json.dumps("#run=" + link.split("#run=")[1][:-5]))
+    b.wait_for(RUN_MESSAGE, 10)
+    check("damaged" in b.evaluate(RUN_MESSAGE) and b.evaluate(RUN_KIND) == "watch",
+          "a damaged link in the open page: %r, %s" % (b.evaluate(RUN_MESSAGE), b.evaluate(RUN_KIND)))
 
     data = link.split("#run=")[1]
     damaged = [
