@@ -153,30 +153,37 @@ bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& 
     return true;
 }
 
-bool loadReplay(const char* path, const char* tool, Replay& replay) {
+bool readReplay(std::istream& in, Replay& replay, std::string& message) {
     int errorLine = 0;
     std::string reason;
     bool unfinished = false;
-    bool parsed;
+    message.clear();
+    if (!parseReplay(in, replay, errorLine, reason, unfinished)) {
+        if (errorLine == 0)
+            message = "cannot read the script: " + reason;
+        else
+            message = "line " + std::to_string(errorLine) + ": " + reason;
+        return false;
+    }
+    if (unfinished) message = "line " + std::to_string(errorLine) + ": an unfinished last line, left out";
+    return true;
+}
+
+bool loadReplay(const char* path, const char* tool, Replay& replay) {
+    std::string message;
+    bool read;
     if (!path || std::strcmp(path, "-") == 0) {
-        parsed = parseReplay(std::cin, replay, errorLine, reason, unfinished);
+        read = readReplay(std::cin, replay, message);
     } else {
         std::ifstream file(path);
         if (!file) {
             std::fprintf(stderr, "%s: cannot read '%s': %s\n", tool, path, std::strerror(errno));
             return false;
         }
-        parsed = parseReplay(file, replay, errorLine, reason, unfinished);
+        read = readReplay(file, replay, message);
     }
-    if (!parsed) {
-        if (errorLine == 0)
-            std::fprintf(stderr, "%s: cannot read the script: %s\n", tool, reason.c_str());
-        else
-            std::fprintf(stderr, "%s: line %d: %s\n", tool, errorLine, reason.c_str());
-        return false;
-    }
-    if (unfinished) std::fprintf(stderr, "%s: line %d: an unfinished last line, left out\n", tool, errorLine);
-    return true;
+    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
+    return read;
 }
 
 unsigned heldReplayKeys(bool (*held)(int virtualKey)) {

@@ -35,6 +35,12 @@ unsigned heldReplayKeys(bool (*held)(int virtualKey));
 bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason);
 bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason, bool& unfinished);
 
+// The same check worded as the tools print it after their name. False: the
+// script is not to be run, and `message` says why ("line L: reason", or why it
+// cannot be read). True: `message` is empty, or notes the unfinished last line
+// that was left out. kwsim, kwplay and the browser page all say this.
+bool readReplay(std::istream& in, Replay& replay, std::string& message);
+
 // Reads and checks the script at `path` (standard input for null or "-"). On
 // failure prints "TOOL: line L: reason" (or why the file cannot be read) on
 // standard error and returns false.

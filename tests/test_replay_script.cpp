@@ -138,3 +138,21 @@ TEST(ReplayScript, AnUnfinishedLastLineIsLeftOut) {
         }
     }
 }
+
+// The words the tools and the page print after their name.
+TEST(ReplayScript, ReadReplayWordsTheCheckAsTheToolsPrintIt) {
+    struct Case { const char* script; bool ok; const char* message; };
+    const Case cases[] = {
+        {"frequency 60\nframe 1 right\n", true, ""},
+        {"frame 1\nbogus\n", false, "line 2: unknown instruction 'bogus'"},
+        {"frame 1 jump\n", false, "line 1: unknown key 'jump'"},
+        {"frequency 60\nframe 1 right\nframe 2 ri", true, "line 3: an unfinished last line, left out"},
+    };
+    for (const Case& c : cases) {
+        std::istringstream in(c.script);
+        Replay replay;
+        std::string message = "left over";
+        EXPECT_EQ(readReplay(in, replay, message), c.ok) << c.script;
+        EXPECT_EQ(message, c.message) << c.script;
+    }
+}

@@ -5,22 +5,19 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <string>
 
 #include "kwplay_platform.h"
 #include "render/render.h"
 #include "replay/frame_capture.h"
-#include "replay/replay_pacer.h"
-#include "replay/replay_run.h"
+#include "replay/replay_record.h"
 #include "replay/replay_script.h"
-#include "replay/scripted_platform.h"
+#include "replay/replay_watch.h"
 #include "replay/world_json.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
 #include "shell/sdl/sdl_game.h"
 #include "shell/sdl/sdl_input.h"
-#include "world/game.h"
 #include "world/world_state.h"
 
 namespace {
@@ -38,10 +35,8 @@ const char usage[] =
 
 GLScene gl;
 FrameCapture capture;  // draws into gl, and keeps each frame to draw again
-long long framesRun = 0;
 
-void printState() {
-    std::string line = worldStateJson(framesRun, frameTime, capture.drewLevelComplete(), capture.drewGameOver());
+void printLine(std::string line) {
     line += '\n';
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fflush(stdout);
@@ -49,6 +44,7 @@ void printState() {
 
 // --- Recording ---
 
+long long framesRecorded = 0;
 std::FILE* recording = nullptr;
 bool recordingFailed = false;
 
@@ -57,14 +53,12 @@ void writeLine(const std::string& line) {
         recordingFailed = true;
 }
 
-// The world's frame, then its line: the ticks the world measured (from the
-// previous frame's reading, or initGame's for the first) and the game keys held,
-// which stay as they are while the frame runs.
+// The world's frame, then its line, with the keys the world saw.
 bool recordFrame() {
-    const std::int64_t before = frameTimerStarted ? lastCounter : counterAtStart;
-    const bool ok = stepFrame();
-    writeLine(replayStepLine({1, lastCounter - before, heldReplayKeys(gameKeyHeld)}));
-    ++framesRun;
+    std::string line;
+    const bool ok = stepRecordedFrame(gameKeyHeld, line);
+    writeLine(line);
+    ++framesRecorded;
     return ok;
 }
 
@@ -80,7 +74,8 @@ int record(const char* path) {
     capture.target = &gl;
     frameStep = recordFrame;
     int exitCode = runGameOnSdl(capture, "kwplay");
-    if (framesRun > 0) printState();
+    if (framesRecorded > 0)
+        printLine(worldStateJson(framesRecorded, frameTime, capture.drewLevelComplete(), capture.drewGameOver()));
     if (std::fclose(recording) != 0) recordingFailed = true;
     if (recordingFailed) {
         std::fprintf(stderr, "kwplay: cannot write '%s': %s\n", path, std::strerror(errno));
@@ -91,57 +86,31 @@ int record(const char* path) {
 
 // --- Playing ---
 
-std::optional<ReplayPacer> pacer;  // the script against the real clock
-long long totalFrames = 0;
+ReplayWatch watch;  // the script against the real clock
 bool exitAtEnd = false;
-bool started = false;
-std::int64_t realStart = 0, realFrequency = 1;
-
-void runScriptFrame(const ReplayStep& step, bool drawn) {
-    holdReplayKeys(step.keyMask);
-    scripted.counter += step.ticks;
-    capture.target = drawn ? &gl : nullptr;
-    stepFrame();
-    ++framesRun;
-    if (framesRun == totalFrames) {
-        printState();
-        if (exitAtEnd) windowSystem->postQuit();
-    }
-}
+std::int64_t realFrequency = 1;
 
 // Every frame whose time has come runs, and the last of them is drawn; when
 // none has, the last frame is drawn again (after a display-mode switch the new
 // window needs it too).
 bool playDueFrames() {
-    const std::int64_t now = sdlCounter();
-    if (!started) {
-        started = true;
-        realStart = now;
-        if (totalFrames == 0 && exitAtEnd) windowSystem->postQuit();
-    }
-    const double elapsed = double(now - realStart) / double(realFrequency);
-    if (!pacer->catchUp(elapsed, runScriptFrame)) {
-        if (capture.empty())
-            gl.clear();
-        else
-            capture.drawInto(gl);
+    if (!watch.started() && watch.totalFrames() == 0 && exitAtEnd) windowSystem->postQuit();
+    if (watch.pass(sdlCounter(), realFrequency)) {
+        printLine(watch.stateLine());
+        if (exitAtEnd) windowSystem->postQuit();
     }
     return true;
 }
 
 int play(const Replay& replay, bool exitWhenDone) {
-    pacer.emplace(replay);
     exitAtEnd = exitWhenDone;
-    for (const ReplayStep& step : replay.steps) totalFrames += step.frames;
     answersFromScript = true;
-    scripted.frequency = replay.frequency;
-    scripted.counter = 0;
+    watch.begin(replay, capture, gl);
     sdlCounterFrequency(realFrequency);
     frameStep = playDueFrames;
-    capture.target = &gl;
     const int exitCode = runGameOnSdl(capture, "kwplay");
-    if (framesRun < totalFrames)
-        std::fprintf(stderr, "kwplay: stopped after frame %lld of %lld\n", framesRun, totalFrames);
+    if (watch.framesRun() < watch.totalFrames())
+        std::fprintf(stderr, "kwplay: stopped after frame %lld of %lld\n", watch.framesRun(), watch.totalFrames());
     return exitCode;
 }
 

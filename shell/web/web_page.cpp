@@ -57,3 +57,16 @@ bool pageHoldsGame() { return pageHoldsGameJs() != 0; }
 double pageHeldSeconds() { return pageHeldSecondsJs(); }
 int readPagePads(float* values, int count) { return readPagePadsJs(values, count); }
 void toggleFullscreenByPad() { toggleFullscreenJs(); }
+
+// --- The page's runs ---
+// clang-format off
+EM_JS(void, showRunStartedJs, (int watching), { kwPage.runStarted(watching !== 0); });
+EM_JS(void, showRunLineJs, (int watching, const char* line), { kwPage.runLine(watching !== 0, UTF8ToString(line)); });
+EM_JS(void, showRunEndedJs, (int watching, int exitCode), { kwPage.runEnded(watching !== 0, exitCode); });
+EM_JS(int, pageOpensRunJs, (), { return kwPage.opensRun() ? 1 : 0; });
+// clang-format on
+
+void showRunStarted(bool watching) { showRunStartedJs(watching ? 1 : 0); }
+void showRunLine(bool watching, const char* line) { showRunLineJs(watching ? 1 : 0, line); }
+void showRunEnded(bool watching, int exitCode) { showRunEndedJs(watching ? 1 : 0, exitCode); }
+bool pageOpensRun() { return pageOpensRunJs() != 0; }

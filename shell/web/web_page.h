@@ -54,3 +54,17 @@ bool pageHoldsGame();
 double pageHeldSeconds();
 // The game loop has ended: the page says so, with the exit code.
 void showGameEnded(int exitCode);
+
+// --- The page's runs (web_runs.cpp) ---
+
+// A run has started: a game (recorded) or a replay watched.
+void showRunStarted(bool watching);
+// A run's last frame as kwsim --final prints it: a game's once it has ended,
+// a replay's once its last frame has run.
+void showRunLine(bool watching, const char* line);
+// A run has ended (Escape, a failure, or the page starting another run): the
+// page says so, with the exit code.
+void showRunEnded(bool watching, int exitCode);
+// Whether the page was opened with a run's link: the page then plays that run
+// (or says why it cannot) instead of a game.
+bool pageOpensRun();

@@ -5,17 +5,20 @@ protocol (tests/web/cdp.py), served from 127.0.0.1 as a player gets it.
 Checks are made on screenshots, at screen positions projected as the desktop
 pixel tests project them. Exit status 0 when the case passes."""
 
+import base64
 import functools
 import http.server
 import json
 import math
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
 import threading
 import time
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, CdpError  # noqa: E402
@@ -729,6 +732,264 @@ def case_gamepad(b, url):
     b.wait_for("document.body.classList.contains('ended')", 10)
     check(b.evaluate("kwPage.state.ended") == 0, "Back+Start ended with status %s" % b.evaluate("kwPage.state.ended"))
     b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
+# --- runs: recorded, saved, watched, shared ---
+
+RUN_LINE = "document.getElementById('run-line').textContent"
+RUN_ABOUT = "document.getElementById('run-about').textContent"
+RUN_MESSAGE = "document.getElementById('run-message').textContent"
+RUN_KIND = "kwPage.state.runs.kind"
+RUN_FILE_NAME = re.compile(r"^kwshooter-\d{4}-\d{2}-\d{2}-\d{6}\.replay$")
+
+
+def kwsim(path):
+    """What kwsim --final prints for a file: (status, standard output, standard error)."""
+    done = subprocess.run([KWSIM, "--final", path], capture_output=True, text=True)
+    return done.returncode, done.stdout, done.stderr
+
+
+def play_some(b, seconds):
+    """Keys as a player presses them: walking, jumping and firing, several at once."""
+    b.hold("ControlLeft", "ArrowRight")
+    b.pump(seconds / 2)
+    b.hold("Space")
+    b.release("ArrowRight")
+    b.pump(seconds / 4)
+    b.release("Space")
+    b.pump(seconds / 4)
+    b.release("ControlLeft")
+
+
+class Downloads:
+    """Downloads of the page go to a temporary folder of their own, removed at the end."""
+
+    def __init__(self, b):
+        self.b = b
+        self.folder = tempfile.mkdtemp(prefix="kw-downloads-")
+        b.call("Browser.setDownloadBehavior", session=False, behavior="allow", downloadPath=self.folder,
+               eventsEnabled=True)
+
+    def take(self, click, timeout=10):
+        """Clicks (a script) and waits for the download it starts: its path."""
+        self.b.events = [e for e in self.b.events if not e["method"].startswith("Browser.download")]
+        self.b.evaluate(click + "; true")
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            named = [e["params"] for e in self.b.events if e["method"] == "Browser.downloadWillBegin"]
+            done = [e["params"] for e in self.b.events if e["method"] == "Browser.downloadProgress"
+                    and e["params"]["state"] in ("completed", "canceled")]
+            if named and done:
+                check(done[0]["state"] == "completed", "the download was cancelled")
+                return os.path.join(self.folder, named[0]["suggestedFilename"])
+            self.b.pump(0.1)
+        raise Failure("no download after %s" % click)
+
+    def close(self):
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
+def case_save(b, url):
+    """Every game is recorded as it is played: Save this run, during the game and once it has
+    ended, downloads the recording under a name with its date and time, and kwsim --final on
+    each file gives exactly the line the page shows for the run's last frame."""
+    downloads = Downloads(b)
+    try:
+        Page(b, url)
+        saved = []
+        for when in ("during the game", "after Escape"):
+            play_some(b, 1.2)
+            if when == "after Escape":
+                b.press("Escape")
+                b.wait_for("document.body.classList.contains('ended')", 10)
+                check("Last frame of your game" in b.evaluate(RUN_ABOUT),
+                      "%s: no line for the game's last frame" % when)
+                click = "document.querySelector('#ended .save-run').click()"  # the one over the ended game
+            else:
+                click = "document.querySelector('#runs .save-run').click()"
+            path = downloads.take(click)
+            line = b.evaluate(RUN_LINE)
+            check(RUN_FILE_NAME.match(os.path.basename(path)), "%s: the file is named %s" % (when, path))
+            status, out, err = kwsim(path)
+            check(status == 0 and not err, "%s: kwsim says %r (status %d)" % (when, err, status))
+            check(out == line + "\n", "%s: kwsim --final gives\n%s\nthe page shows\n%s" % (when, out, line))
+            with open(path) as f:
+                saved.append(f.read())
+        for what, text in zip(("during the game", "after Escape"), saved):
+            check(text.startswith("frequency ") and " right" in text and " ctrl" in text and " space" in text,
+                  "%s: the recording lacks the keys the world saw: %r" % (what, text[:200]))
+        check(saved[1].startswith(saved[0]) and len(saved[1]) > len(saved[0]),
+              "the recording after Escape does not go on from the one saved during the game")
+        check(b.evaluate("kwPage.state.ended") == 0,
+              "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
+    finally:
+        downloads.close()
+
+
+def choose_file(b, path):
+    b.call("DOM.enable")
+    root = b.call("DOM.getDocument")["root"]["nodeId"]
+    node = b.call("DOM.querySelector", nodeId=root, selector="#watch-file")["nodeId"]
+    b.call("DOM.setFileInputFiles", nodeId=node, files=[path])
+
+
+def drop_file(b, path):
+    x, y = b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()")
+    data = {"items": [], "files": [path], "dragOperationsMask": 1}
+    for kind in ("dragEnter", "dragOver", "drop"):
+        b.call("Input.dispatchDragEvent", type=kind, x=x, y=y, data=data)
+
+
+# Scripts that kwsim rejects, each given as a player would give it.
+REJECTED = [("chosen", "frame 1\nbogus\n"), ("chosen", "frame 1 jump\n"), ("dropped", "repeat 0 5\n"),
+            ("chosen", "frame 1\nfrequency 60\n"), ("dropped", "frame ten\n"), ("chosen", "\x89PNG\r\n\x1a\n")]
+WIN_SECONDS = 1032 / 60  # tests/replays/win.replay: 1032 frames at 60 frames a second
+
+
+def level_complete_shown(p):
+    """White strokes of "Level Complete" above the centre line, on the last screenshot. Shown
+    larger (in fullscreen) they are blended with what is around them."""
+    scale = p.css_size[0] / W
+    _, line = p.at(0, 0)
+    box = [int(v * scale) for v in (500, 320, 1250, line - 6)]
+    return p.count(*box, WHITE, 3 if scale == 1 else 80) > 500
+
+
+def case_watch(b, url):
+    """A replay chosen with Watch a run, or dropped on the page, plays in the canvas at its
+    recorded pace: the winning replay ends showing "Level Complete", not long before its
+    recorded time, with kwsim's final line. The game in progress ends, and its recording stays
+    savable. A file that kwsim rejects is rejected with kwsim's message, and nothing is played."""
+    p = Page(b, url)
+    work = tempfile.mkdtemp(prefix="kw-watch-", dir=WORK)
+    play_some(b, 0.6)
+    for i, (how, script) in enumerate(REJECTED):
+        path = os.path.join(work, "bad%d.replay" % i)
+        with open(path, "w", newline="") as f:
+            f.write(script)
+        status, _, err = kwsim(path)
+        check(status == 2 and err.startswith("kwsim: "), "kwsim takes %r" % script)
+        b.evaluate("document.getElementById('run-message').textContent = ''; true")
+        (choose_file if how == "chosen" else drop_file)(b, path)
+        b.wait_for(RUN_MESSAGE, 10)
+        message = b.evaluate(RUN_MESSAGE)
+        check(message == "Cannot watch bad%d.replay: %s" % (i, err[len("kwsim: "):].strip()),
+              "%r %s: the page says %r, kwsim %r" % (script, how, message, err))
+        check(b.evaluate(RUN_KIND) == "game", "%r %s: the game is no longer in progress" % (script, how))
+    check("Last frame" not in b.evaluate(RUN_ABOUT), "a rejected file ended the game")
+    a = open(p.shot("game-after-rejections-a"), "rb").read()
+    b.pump(0.3)
+    check(open(p.shot("game-after-rejections-b"), "rb").read() != a, "the game stopped after a rejected file")
+
+    win = os.path.join(SOURCE, "tests", "replays", "win.replay")
+    status, native, _ = kwsim(win)
+    for how, path, expected_seconds in [("dropped", os.path.join(SOURCE, "tests", "replays", "critter_bullet.replay"), 0),
+                                        ("chosen", win, WIN_SECONDS)]:
+        name = os.path.basename(path)
+        start = time.time()
+        (choose_file if how == "chosen" else drop_file)(b, path)
+        b.wait_for("%s === 'watch'" % RUN_KIND, 10)
+        b.wait_for("%s.includes(%s)" % (RUN_ABOUT, json.dumps(name)), expected_seconds + 30)
+        elapsed = time.time() - start
+        check(elapsed > 0.9 * expected_seconds, "%s %s: its last frame came after %.1f s, not about %.1f s"
+              % (name, how, elapsed, expected_seconds))
+        status, out, _ = kwsim(path)
+        check(b.evaluate(RUN_LINE) + "\n" == out, "%s %s: the page's last line is not kwsim's" % (name, how))
+    check(b.evaluate("document.querySelector('#runs .save-run').hidden") is False, "the ended game cannot be saved")
+    b.pump(0.3)
+    p.shot("level-complete")
+    check(level_complete_shown(p), "no white \"Level Complete\" on the last picture")
+    # The picture stays, also in the new window of fullscreen and back; Escape closes the
+    # replay, and New game plays again.
+    a = open(p.shot("kept-a"), "rb").read()
+    b.pump(0.4)
+    check(open(p.shot("kept-b"), "rb").read() == a, "the last picture did not stay")
+    for entered in (True, False):
+        b.press("F1")
+        b.wait_for(FULLSCREEN if entered else "document.fullscreenElement === null", 10)
+        b.pump(0.4)
+        p.measure()
+        p.shot("kept-fullscreen" if entered else "kept-windowed")
+        check(level_complete_shown(p), "no \"Level Complete\" %s fullscreen" % ("in" if entered else "after"))
+    b.press("Escape")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    check("The replay has ended" in b.evaluate("document.getElementById('ended').textContent"),
+          "the page does not say that the replay has ended")
+    b.evaluate("document.querySelector('#ended .new-game').click(); true")
+    b.wait_for("%s === 'game'" % RUN_KIND, 10)
+    b.pump(0.3)
+    p.shot("new-game")
+    check(p.count(200, 0, 320, H, PLAYER) > 2000, "New game: the player is not at the start")
+
+
+def share_link(b):
+    b.evaluate("document.getElementById('share-run').click(); true")
+    b.wait_for("!document.getElementById('run-link').hidden || %s" % RUN_MESSAGE, 10)
+    return b.evaluate("document.getElementById('link-text').value"), b.evaluate(RUN_MESSAGE)
+
+
+def open_link(b, link):
+    """A link opened in the tab, as a friend opens it (from another page)."""
+    b.navigate("about:blank")
+    b.navigate(link)
+    b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 30)
+
+
+def packed_link(url, script):
+    """A link made as the page makes one, of any script."""
+    data = base64.urlsafe_b64encode(zlib.compress(script.encode())).decode().rstrip("=")
+    return url + "index.html#run=" + data
+
+
+def case_link(b, url):
+    """Share by link puts a short run in the address's fragment, and opening the link plays it
+    to the same final line; a run too long for a link says so and offers the file. A damaged
+    link says so and plays nothing."""
+    Page(b, url)
+    play_some(b, 1.0)
+    b.press("Escape")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    recorded = b.evaluate(RUN_LINE)
+    link, message = share_link(b)
+    check(link.startswith(url + "index.html#run=") and not message, "no link: %r" % message)
+    check(re.match(r"^[A-Za-z0-9_-]+$", link.split("#run=")[1]), "the link is not URL-safe: %s" % link)
+    print("a %d-frame run: a link of %d characters" % (json.loads(recorded)["frame"], len(link)))
+    b.evaluate("kwPage.state.runs.linkLimit = %d; true" % (len(link) - 1))
+    _, message = share_link(b)
+    check("too long for a link" in message and b.evaluate("document.getElementById('run-link').hidden"),
+          "a run one character too long: %r" % message)
+    check(b.evaluate("document.activeElement.classList.contains('save-run')"), "the file is not offered instead")
+
+    open_link(b, link)
+    b.wait_for("%s === 'watch'" % RUN_KIND, 10)
+    b.wait_for("%s.includes('link')" % RUN_ABOUT, 30)
+    check(b.evaluate(RUN_LINE) == recorded, "the link's run ends in another line than the recorded one")
+    check(b.evaluate("location.href") == link, "the address no longer holds the run's link")
+    # A damaged link put into the address of the open page: the run on the page stays.
+    b.evaluate("location.hash = %s; true" % json.dumps("#run=" + link.split("#run=")[1][:-5]))
+    b.wait_for(RUN_MESSAGE, 10)
+    check("damaged" in b.evaluate(RUN_MESSAGE) and b.evaluate(RUN_KIND) == "watch",
+          "a damaged link in the open page: %r, %s" % (b.evaluate(RUN_MESSAGE), b.evaluate(RUN_KIND)))
+
+    data = link.split("#run=")[1]
+    damaged = [
+        ("cut short", link[:-5], "damaged"),
+        ("a character changed", link[:-12] + ("A" if data[-12] != "A" else "B") + link[-11:], "damaged"),
+        ("a character no link has", link[:-3] + "%21" + link[-3:], "damaged"),
+        ("a script kwsim rejects", packed_link(url, "frequency 60\nframe 1 jump\n"), "line 2: unknown key 'jump'"),
+    ]
+    for what, bad, says in damaged:
+        open_link(b, bad)
+        b.wait_for(RUN_MESSAGE, 10)
+        b.pump(0.3)
+        message = b.evaluate(RUN_MESSAGE)
+        check(says in message and message.startswith("Cannot watch the run in this link"),
+              "%s: the page says %r" % (what, message))
+        check(b.evaluate(RUN_KIND) is None and not b.evaluate("document.getElementById('run-state').hidden === false"),
+              "%s: something was played" % what)
+        check("Nothing to watch" in b.evaluate("document.getElementById('ended').textContent"),
+              "%s: the page does not say there is nothing to watch" % what)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}

@@ -1,0 +1,172 @@
+// The page's runs. A game is recorded in memory as kwplay --record records
+// one, with the replay library's writer; a replay handed over by the page is
+// read with the library's reader (kwsim's checks and messages) and watched as
+// kwplay plays one (ReplayWatch). One world, so one run at a time: a new run
+// ends the one before, whose recording stays for the page to save.
+#include "web_runs.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+#include <sstream>
+#include <string>
+
+#include "render/render.h"
+#include "replay/frame_capture.h"
+#include "replay/replay_record.h"
+#include "replay/replay_script.h"
+#include "replay/replay_watch.h"
+#include "replay/world_json.h"
+#include "shell/game_window.h"
+#include "shell/main_loop.h"
+#include "shell/sdl/sdl_input.h"
+#include "web_page.h"
+#include "world/game.h"
+#include "world/platform.h"
+#include "world/scene.h"
+#include "world/world_state.h"
+
+namespace {
+
+enum class Run { none, game, watch };
+Run run = Run::none;
+
+GLScene glScene;
+FrameCapture capture;  // the world's scene: draws into glScene, and keeps the last frame
+
+// The latest game's recording, a replay script.
+std::string recording;
+long long framesRecorded = 0;
+std::string recordedLine;  // its last frame, once the game has ended
+
+Replay watched;
+ReplayWatch watch;
+std::int64_t clockFrequency = 1;
+
+std::string handedOver;   // a replay's bytes, as the page hands them over
+std::string readMessage;  // the reader's word on them
+std::string lineOut;      // a line handed to the page
+
+// The world's frame, then its line, with the keys the world saw.
+bool recordFrame() {
+    std::string line;
+    const bool ok = stepRecordedFrame(keyHeld, line);
+    recording += line;
+    ++framesRecorded;
+    return ok;
+}
+
+// The recorded game's last frame, as kwsim --final gives it on the recording.
+std::string recordingLine() {
+    if (framesRecorded == 0) return "";
+    return worldStateJson(framesRecorded, frameTime, capture.drewLevelComplete(), capture.drewGameOver());
+}
+
+bool watchDueFrames() {
+    if (watch.pass(gameClock(), clockFrequency)) showRunLine(true, watch.stateLine().c_str());
+    return true;
+}
+
+// The loop has ended (its window is closed): the page hears how.
+void runEnded(int exitCode) {
+    emscripten_cancel_main_loop();
+    const bool watching = run == Run::watch;
+    if (run == Run::game) {
+        recordedLine = recordingLine();
+        showRunLine(false, recordedLine.c_str());
+    }
+    run = Run::none;
+    answersFromScript = false;
+    showRunEnded(watching, exitCode);
+}
+
+void pass() {
+    if (!runLoopPass()) runEnded(loopExitCode);
+}
+
+void endRun() {
+    if (run == Run::none) return;
+    closeGameWindow();
+    runEnded(0);
+}
+
+// A fresh world in a new window, with nothing left of the run before: no key
+// held or pressed in the loop, no event that came while nothing ran.
+bool startRun(Run kind) {
+    endRun();
+    std::memset(keyDown, 0, sizeof keyDown);
+    std::memset(keyPressed, 0, sizeof keyPressed);
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    int width = 0, height = 0;
+    pageSize(width, height);
+    setWindowSizeFromDesktop(width, height);
+    resetWorld();
+    run = kind;
+    answersFromScript = kind == Run::watch;
+    if (kind == Run::game) {
+        std::int64_t frequency = 0;
+        sdlCounterFrequency(frequency);
+        recording = replayFrequencyLine(frequency);
+        framesRecorded = 0;
+        recordedLine.clear();
+        capture.target = &glScene;
+        frameStep = recordFrame;
+    } else {
+        sdlCounterFrequency(clockFrequency);
+        watch.begin(watched, capture, glScene);
+        frameStep = watchDueFrames;
+    }
+    scene = &capture;
+    showRunStarted(kind == Run::watch);
+    if (!startGame()) {  // its message is on the page already
+        run = Run::none;
+        answersFromScript = false;
+        showRunEnded(kind == Run::watch, loopExitCode);
+        return false;
+    }
+    emscripten_set_main_loop(pass, 0, false);
+    return true;
+}
+
+}  // namespace
+
+bool startGameRun() { return startRun(Run::game); }
+
+// What the page calls (page.js).
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE void kwNewGame() { startGameRun(); }
+
+// Room for a replay of `size` bytes, which the page writes there.
+EMSCRIPTEN_KEEPALIVE char* kwReplayBuffer(int size) {
+    handedOver.assign(std::size_t(size > 0 ? size : 0), '\0');
+    return handedOver.data();
+}
+
+// Reads the replay handed over as kwsim reads a file. One that reads ends the
+// run in progress and is watched (1); one that does not changes nothing (0).
+// Either way kwReplayMessage says what the reader said.
+EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
+    std::istringstream in(handedOver);
+    Replay replay;
+    const bool read = readReplay(in, replay, readMessage);
+    handedOver.clear();
+    if (!read) return 0;
+    endRun();  // the watch below must not point at a replay in use
+    watched = std::move(replay);
+    startRun(Run::watch);
+    return 1;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* kwReplayMessage() { return readMessage.c_str(); }
+
+EMSCRIPTEN_KEEPALIVE const char* kwRecording() { return recording.data(); }
+EMSCRIPTEN_KEEPALIVE int kwRecordingSize() { return int(recording.size()); }
+
+// The recording's last frame so far, as kwsim --final gives it.
+EMSCRIPTEN_KEEPALIVE const char* kwRecordingLine() {
+    lineOut = run == Run::game ? recordingLine() : recordedLine;
+    return lineOut.c_str();
+}
+
+}  // extern "C"
