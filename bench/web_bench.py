@@ -9,6 +9,8 @@ import os
 import sys
 import time
 
+sys.dont_write_bytecode = True  # nothing written into the source tree
+
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 os.environ.setdefault("PNG_PROBE", "-")
 os.environ.setdefault("KWSIM", "-")

@@ -20,6 +20,8 @@ import threading
 import time
 import zlib
 
+# The cases write nothing into the source tree, byte code included.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, CdpError  # noqa: E402
 
