@@ -26,6 +26,7 @@
 #include "shell/main_loop.h"
 #include "shell/sdl/gl_window.h"
 #include "shell/sdl/sdl_window_system.h"
+#include "tests/virtual_pad.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/rules.h"
@@ -112,18 +113,11 @@ struct Rates {
     std::vector<double> bare, minimal, drawing, bullets, game, gameWithPad;
 };
 
-// A pad plugged in for a while, as SDL's virtual joystick maps it.
+// A pad plugged in for a while (SDL's virtual joystick).
 class VirtualPad {
 public:
     VirtualPad() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-        desc.button_mask = (1u << desc.nbuttons) - 1;
-        desc.axis_mask = (1u << desc.naxes) - 1;
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        index_ = attachVirtualPad("Benchmark pad");
     }
     ~VirtualPad() {
         if (index_ >= 0) SDL_JoystickDetachVirtual(index_);

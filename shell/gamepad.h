@@ -3,6 +3,7 @@
 #include <bitset>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "window_system.h"
 
@@ -64,11 +65,30 @@ public:
     // pad still holds is not an up yet.
     void filterKeyboardEvent(WindowEvent& event) const;
 
+    // A layer's pollEvent, once its platform has no event left: at the first
+    // such call of a round of events the pads are read (`read` fills a list
+    // of every pad attached) for the frame that follows, and their shell keys
+    // come as events; then the round ends (false). Pending ones come from
+    // nextEvent, which pollEvent asks first.
+    template <class Read>
+    bool endOfQueue(WindowEvent& event, Read read, bool (*keyboardHolds)(int virtualKey)) {
+        if (!readThisRound_) {
+            readThisRound_ = true;
+            read(states_);
+            update(states_, keyboardHolds);
+            if (nextEvent(event)) return true;
+        }
+        readThisRound_ = false;
+        return false;
+    }
+
 private:
     VirtualKeys held_;
     std::size_t attached_ = 0;
     WindowEvent pending_[2];  // at most one event for each shell key
     std::size_t pendingCount_ = 0, pendingNext_ = 0;
+    std::vector<PadState> states_;  // the latest reading, kept for its room
+    bool readThisRound_ = false;
 };
 
 // The pads of the running game, read by its platform layer.

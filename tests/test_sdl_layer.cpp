@@ -14,6 +14,7 @@
 #include "shell/main_loop.h"
 #include "shell/sdl/sdl_input.h"
 #include "shell/sdl/sdl_window_system.h"
+#include "virtual_pad.h"
 #include "world/keys.h"
 
 namespace {
@@ -204,20 +205,11 @@ TEST_F(SdlLayer, TheCounterTicksAtItsFrequency) {
 
 namespace {
 
-// A pad plugged in through SDL's virtual joysticks: SDL maps it as a game
-// controller with its buttons and axes in SDL's own order.
+// A pad plugged in (virtual_pad.h) and driven by the test.
 class VirtualPad {
 public:
     VirtualPad() {
-        SDL_VirtualJoystickDesc desc{};
-        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-        desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-        desc.button_mask = (1u << desc.nbuttons) - 1;
-        desc.axis_mask = (1u << desc.naxes) - 1;
-        desc.name = "Test pad";
-        index_ = SDL_JoystickAttachVirtualEx(&desc);
+        index_ = attachVirtualPad("Test pad");
         if (index_ >= 0) stick_ = SDL_JoystickOpen(index_);
     }
     ~VirtualPad() { unplug(); }

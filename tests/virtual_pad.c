@@ -12,6 +12,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "virtual_pad.h"
+
 static SDL_Joystick* pad;
 static int padIndex = -1;
 
@@ -43,17 +45,7 @@ int SDL_InitSubSystem(Uint32 flags) {
     const int status = real(flags);
     const char* path = getenv("KW_VIRTUAL_PAD");
     if (status != 0 || !(flags & SDL_INIT_GAMECONTROLLER) || padIndex >= 0 || !path) return status;
-    /* The window has the focus; the pad's input counts only then, as the keyboard's. */
-    SDL_VirtualJoystickDesc desc;
-    memset(&desc, 0, sizeof desc);
-    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
-    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
-    desc.nbuttons = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
-    desc.button_mask = (1u << desc.nbuttons) - 1;
-    desc.axis_mask = (1u << desc.naxes) - 1;
-    desc.name = "Virtual test pad";
-    padIndex = SDL_JoystickAttachVirtualEx(&desc);
+    padIndex = attachVirtualPad("Virtual test pad");
     if (padIndex >= 0) pad = SDL_JoystickOpen(padIndex);
     if (!pad) {
         fprintf(stderr, "virtual_pad: %s\n", SDL_GetError());

@@ -174,18 +174,8 @@ bool SdlWindowSystem::pollEvent(WindowEvent& event) {
     }
     if (gamepads.nextEvent(event)) return true;
     SDL_Event e;
-    if (!SDL_PollEvent(&e)) {
-        if (padsRead_) {
-            padsRead_ = false;
-            return false;
-        }
-        padsRead_ = true;
-        readPads(padStates_);
-        gamepads.update(padStates_, sdlKeyHeld);
-        if (gamepads.nextEvent(event)) return true;
-        padsRead_ = false;
-        return false;
-    }
+    if (!SDL_PollEvent(&e))
+        return gamepads.endOfQueue(event, [this](std::vector<PadState>& pads) { readPads(pads); }, sdlKeyHeld);
     switch (e.type) {
     case SDL_QUIT:
         event.kind = WindowEvent::quit;

@@ -51,8 +51,6 @@ protected:
     Uint32 currentWindowId_ = 0;              // the window whose events count
     bool quitPosted_ = false;
     SdlGamepads controllers_;
-    std::vector<PadState> padStates_;
-    bool padsRead_ = false;  // in this round of events
 };
 
 // Requests the game's GL format for the next window: double-buffered RGBA, at

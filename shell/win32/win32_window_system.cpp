@@ -171,20 +171,8 @@ void Win32WindowSystem::swapBuffers(DeviceHandle device) { SwapBuffers(HDC(devic
 bool Win32WindowSystem::pollEvent(WindowEvent& event) {
     if (gamepads.nextEvent(event)) return true;
     MSG message;
-    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-        // Every message is in: the pads are read once for the frame that
-        // follows, and their shell keys come as key events.
-        if (padsRead_) {
-            padsRead_ = false;
-            return false;
-        }
-        padsRead_ = true;
-        readXInputPads(padStates_);
-        gamepads.update(padStates_, keyboardHolds);
-        if (gamepads.nextEvent(event)) return true;
-        padsRead_ = false;
-        return false;
-    }
+    if (!PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+        return gamepads.endOfQueue(event, readXInputPads, keyboardHolds);
     event = WindowEvent{};
     if (message.message == WM_QUIT) {
         event.kind = WindowEvent::quit;

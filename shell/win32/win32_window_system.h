@@ -1,8 +1,5 @@
 #pragma once
 
-#include <vector>
-
-#include "shell/gamepad.h"
 #include "shell/window_system.h"
 
 // The window-system layer on the real Win32, WGL and GDI API: every step of
@@ -40,10 +37,6 @@ public:
     // events.
     bool pollEvent(WindowEvent& event) override;
     void postQuit() override;
-
-private:
-    std::vector<PadState> padStates_;
-    bool padsRead_ = false;  // in this round of messages
 };
 
 // The screen's size in pixels (GetSystemMetrics).
