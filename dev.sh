@@ -195,7 +195,11 @@ package_checks() {
   local deb
   deb=$(package | tail -n 1)
   local report status=0
-  report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+  # lintian leaves a file in its TMPDIR: one of the package's build tree's.
+  local scratch
+  scratch=$(mktemp -d "$PWD/build-package/lintian.XXXXXX")
+  report=$(TMPDIR=$scratch lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+  rm -rf "$scratch"
   report=$(grep -v 'running with root privileges' <<<"$report" || true)
   if [ "$status" != 0 ]; then
     echo "$report"

@@ -8,8 +8,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
 export WINEPREFIX="$windows/bench-wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
-rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+export TMPDIR="$WINEPREFIX-tmp"  # wine's server socket, removed with the prefix
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$TMPDIR"' EXIT
+rm -rf "$WINEPREFIX" "$TMPDIR" && mkdir -p "$WINEPREFIX" "$TMPDIR"
 "$here/../tests/with-xvfb.sh" bash -c '
   set -euo pipefail
   wineserver -p </dev/null >/dev/null 2>&1

@@ -16,7 +16,10 @@ if ! read -r display <"$work/displayfd"; then
   exit 1
 fi
 DISPLAY=":$display"
-export DISPLAY
+# What the programs on it cache (Mesa's shaders, the window manager's session)
+# goes with the server, not into the home folder.
+XDG_CACHE_HOME="$work/cache"
+export DISPLAY XDG_CACHE_HOME
 status=0
 "$@" || status=$?
 exit "$status"

@@ -17,7 +17,10 @@ Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp -noreset $glx GLX \
 xvfb_pid=$!
 read -r display <"$fifo_dir/displayfd"
 DISPLAY=":$display"
-export DISPLAY
+# What the programs on it cache (Mesa's shaders, the window manager's session)
+# goes with the server, not into the home folder.
+XDG_CACHE_HOME="$fifo_dir/cache"
+export DISPLAY XDG_CACHE_HOME
 status=0
 "$@" || status=$?
 exit "$status"

@@ -45,16 +45,18 @@ done
 diff_tool="$out/reference/tools/jsonl_diff"
 
 # kwsim.exe runs in a wine prefix of its own, made for this comparison.
+# Wine keeps its server's socket under TMPDIR: beside the prefix, removed with it.
 export WINEPREFIX="$PWD/$out/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 wine_started=0
 start_wine() {
   [ "$wine_started" = 1 ] && return 0
-  rm -rf "$WINEPREFIX" && mkdir -p "$WINEPREFIX"
+  rm -rf "$WINEPREFIX" "$WINEPREFIX-tmp" && mkdir -p "$WINEPREFIX" "$WINEPREFIX-tmp"
+  export TMPDIR="$WINEPREFIX-tmp"
   wineserver -p </dev/null >/dev/null 2>&1
   DISPLAY= wineboot -i >/dev/null 2>&1
   wine_started=1
 }
-trap '[ "$wine_started" = 1 ] && { wineserver -k 2>/dev/null; rm -rf "$WINEPREFIX"; }' EXIT
+trap '[ "$wine_started" = 1 ] && { wineserver -k 2>/dev/null; rm -rf "$WINEPREFIX" "$WINEPREFIX-tmp"; }' EXIT
 
 status=0
 frames=0

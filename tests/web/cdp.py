@@ -45,7 +45,10 @@ class Browser:
             os.dup2(child_w, 4)
 
         # pass_fds keeps 3 and 4 open: the other descriptors close after pipes() ran.
-        self.process = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=pipes,
+        # Its crash handler keeps its files in the configuration folder, not in
+        # the profile: that is the profile too, so nothing lands in the home folder.
+        env = dict(os.environ, XDG_CONFIG_HOME=self.profile, XDG_CACHE_HOME=self.profile)
+        self.process = subprocess.Popen(args, pass_fds=(3, 4), preexec_fn=pipes, env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(child_r)
         os.close(child_w)
