@@ -11,8 +11,11 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(${KW_GOOGLETEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
 set(wine_prefix ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix)
-# Wine keeps its server's socket under TMPDIR: in the build tree, with the prefix.
-set(wine_env "WINEPREFIX=${wine_prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEARCH=win64;TMPDIR=${wine_prefix}-tmp")
+# Wine keeps its server's socket under TMPDIR, and the menu entries and icons
+# it makes for what the installer puts in the Start menu under XDG_DATA_HOME
+# and XDG_CONFIG_HOME: all in the build tree, with the prefix.
+set(wine_env "WINEPREFIX=${wine_prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEARCH=win64"
+             "TMPDIR=${wine_prefix}-tmp;XDG_DATA_HOME=${wine_prefix}-tmp/data;XDG_CONFIG_HOME=${wine_prefix}-tmp/config")
 add_test(NAME windows.wine_prefix_up COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-prefix.sh up)
 add_test(NAME windows.wine_prefix_down COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-prefix.sh down)
 set_tests_properties(windows.wine_prefix_up PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_env}")
