@@ -8,7 +8,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 linux=$(cd "$1" && pwd)
 windows=$(cd "$2" && pwd)
 export WINEPREFIX="$windows/bench-wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
-export TMPDIR="$WINEPREFIX-tmp"  # wine's server socket, removed with the prefix
+# Wine's server socket, and what it makes for a desktop, removed with the prefix.
+export TMPDIR="$WINEPREFIX-tmp" XDG_CONFIG_HOME="$WINEPREFIX-tmp/config" XDG_DATA_HOME="$WINEPREFIX-tmp/data"
 trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX" "$TMPDIR"' EXIT
 rm -rf "$WINEPREFIX" "$TMPDIR" && mkdir -p "$WINEPREFIX" "$TMPDIR"
 "$here/../tests/with-xvfb.sh" bash -c '

@@ -45,13 +45,14 @@ done
 diff_tool="$out/reference/tools/jsonl_diff"
 
 # kwsim.exe runs in a wine prefix of its own, made for this comparison.
-# Wine keeps its server's socket under TMPDIR: beside the prefix, removed with it.
+# Wine keeps its server's socket under TMPDIR, and what it makes for a desktop
+# under XDG_CONFIG_HOME and XDG_DATA_HOME: beside the prefix, removed with it.
 export WINEPREFIX="$PWD/$out/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
 wine_started=0
 start_wine() {
   [ "$wine_started" = 1 ] && return 0
   rm -rf "$WINEPREFIX" "$WINEPREFIX-tmp" && mkdir -p "$WINEPREFIX" "$WINEPREFIX-tmp"
-  export TMPDIR="$WINEPREFIX-tmp"
+  export TMPDIR="$WINEPREFIX-tmp" XDG_CONFIG_HOME="$WINEPREFIX-tmp/config" XDG_DATA_HOME="$WINEPREFIX-tmp/data"
   wineserver -p </dev/null >/dev/null 2>&1
   DISPLAY= wineboot -i >/dev/null 2>&1
   wine_started=1
