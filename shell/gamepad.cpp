@@ -33,6 +33,15 @@ constexpr ChordRow chordTable[] = {
     {padBack, padNorth, vkF1},      // fullscreen
 };
 
+// The keys that the loop takes from events, not from keyHeld.
+constexpr int shellKeys[] = {vkEscape, vkF1};
+
+bool isShellKey(int virtualKey) {
+    for (int key : shellKeys)
+        if (key == virtualKey) return true;
+    return false;
+}
+
 // The right trigger fires past half its travel.
 constexpr float triggerFires = 0.5f;
 
@@ -62,8 +71,6 @@ VirtualKeys padKeys(const PadState& pad) {
     return keys;
 }
 
-bool isShellKey(int virtualKey) { return virtualKey == vkEscape || virtualKey == vkF1; }
-
 Gamepads gamepads;
 
 void Gamepads::update(std::span<const PadState> pads, bool (*keyboardHolds)(int virtualKey)) {
@@ -71,7 +78,7 @@ void Gamepads::update(std::span<const PadState> pads, bool (*keyboardHolds)(int 
     for (const PadState& pad : pads) now |= padKeys(pad);
     attached_ = pads.size();
     pendingCount_ = pendingNext_ = 0;
-    for (int key : {vkEscape, vkF1}) {
+    for (int key : shellKeys) {
         const bool was = held_[std::size_t(key)], is = now[std::size_t(key)];
         if (is && !was) pending_[pendingCount_++] = WindowEvent{WindowEvent::keyDown, key};
         if (was && !is && !keyboardHolds(key)) pending_[pendingCount_++] = WindowEvent{WindowEvent::keyUp, key};

@@ -45,9 +45,6 @@ using VirtualKeys = std::bitset<256>;
 // The virtual keys that a pad in this state holds.
 VirtualKeys padKeys(const PadState& pad);
 
-// The keys that the loop takes from events, not from keyHeld: Escape and F1.
-bool isShellKey(int virtualKey);
-
 // The pads of a layer as it read them last. The game keys they hold answer
 // keyHeld beside the keyboard's; the shell keys come to the loop as key events
 // when their chord goes down or up. A key held on the keyboard and on a pad is
@@ -85,7 +82,7 @@ public:
 private:
     VirtualKeys held_;
     std::size_t attached_ = 0;
-    WindowEvent pending_[2];  // at most one event for each shell key
+    WindowEvent pending_[2];  // at most one event for each of Escape and F1
     std::size_t pendingCount_ = 0, pendingNext_ = 0;
     std::vector<PadState> states_;  // the latest reading, kept for its room
     bool readThisRound_ = false;

@@ -1,6 +1,5 @@
 // The game's platform questions, answered by SDL: the keyboard as it is now
-// (and the pads as last read) and the high-resolution counter. In a browser SDL knows no keyboard layout, so
-// there the letters are the keys in their places on a US keyboard.
+// (and the pads as last read) and the high-resolution counter.
 #include "sdl_input.h"
 #include "world/platform.h"
 
