@@ -25,6 +25,7 @@
 #include "shell/gamepad.h"
 #include "shell/main_loop.h"
 #include "shell/sdl/gl_window.h"
+#include "shell/sdl/sdl_input.h"
 #include "shell/sdl/sdl_window_system.h"
 #include "tests/virtual_pad.h"
 #include "world/game.h"
@@ -137,8 +138,10 @@ double gameLoopRate(int frames, bool withPad, Scene& drawing, Scene& none) {
     windowSystem = &sdl;
     scene = &drawing;
     std::fill(std::begin(keyDown), std::end(keyDown), 0);
+    SdlLiveInput live;
+    LivePlay play(live);
     const auto start = Clock::now();
-    if (runGame() != 0) std::exit(1);
+    if (runGame(play) != 0) std::exit(1);
     const double rate = sdl.swaps / secondsSince(start);
     if (withPad && gamepads.attached() != 1) {
         std::fprintf(stderr, "frame_bench: the pad was not taken\n");

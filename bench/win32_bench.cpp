@@ -10,6 +10,7 @@
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
+#include "shell/win32/win32_live_input.h"
 #include "shell/win32/win32_window_system.h"
 #include "world/keys.h"
 #include "world/scene.h"
@@ -70,7 +71,9 @@ int main(int argc, char** argv) {
     windowSystem = &win32;
     GLScene gl;
     scene = &gl;
-    if (runGame() != 0) return 1;
+    Win32LiveInput live;
+    LivePlay play(live);
+    if (runGame(play) != 0) return 1;
     const char* start = std::getenv("KW_START_NS");
     if (start) std::printf("first-frame-ms %.2f\n", (win32.firstSwapUnix - std::atof(start)) / 1e6);
     std::printf("frames-per-second %.1f\n", (win32.swaps - 1) / (win32.lastSwap - win32.firstSwap));

@@ -7,7 +7,7 @@
 #include <chrono>
 
 #include "plain_floor.h"
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "world/game.h"
 #include "world/rules.h"
 #include "world/world_state.h"
@@ -18,10 +18,10 @@ namespace {
 // one tick per frame keeps everything where it is while every rule still runs.
 void startWorld() {
     resetWorld();
-    scripted = ScriptedPlatform{};
-    scripted.frequency = 1000000000;
+    inputRecord = InputRecord{};
+    inputRecord.frequency = 1000000000;
     initGame();
-    scripted.counter = 1;
+    inputRecord.counter = 1;
     stepFrame();
 }
 
@@ -39,7 +39,7 @@ void addBullets(int count) {
 
 void runFrames(benchmark::State& state) {
     for (auto _ : state) {
-        scripted.counter += 1;
+        inputRecord.counter += 1;
         stepFrame();
     }
     state.counters["critters"] = double(critters.size());

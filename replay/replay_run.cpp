@@ -2,7 +2,7 @@
 
 #include "forwarding_scene.h"
 #include "replay_cursor.h"
-#include "scripted_platform.h"
+#include "world/input_record.h"
 #include "world/game.h"
 
 namespace {
@@ -26,11 +26,7 @@ public:
 
 }  // namespace
 
-void holdReplayKeys(unsigned keyMask) {
-    scripted.held.reset();
-    for (unsigned k = 0; k < replayKeyCount; ++k)
-        if (keyMask & (1u << k)) scripted.held.set(std::size_t(replayKeys[k].virtualKey));
-}
+void holdReplayKeys(unsigned keyMask) { inputRecord.held = replayKeysHeld(keyMask); }
 
 void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame,
                bool drawEveryFrame) {
@@ -38,8 +34,8 @@ void runReplay(const Replay& replay, Scene* drawing, const std::function<void(co
     Scene* const hostScene = scene;
     scene = &watch;
     watch.target = drawing;  // the new context's render state
-    scripted.frequency = replay.frequency;
-    scripted.counter = 0;
+    inputRecord.frequency = replay.frequency;
+    inputRecord.counter = 0;
     initGame();
     watch.target = nullptr;
 
@@ -52,7 +48,7 @@ void runReplay(const Replay& replay, Scene* drawing, const std::function<void(co
             holdReplayKeys(step.keyMask);
             keysOf = &step;
         }
-        scripted.counter += step.ticks;
+        inputRecord.counter += step.ticks;
         watch.levelComplete = watch.gameOver = false;
         if (drawEveryFrame || cursor.atEnd()) watch.target = drawing;
         stepFrame();

@@ -12,7 +12,7 @@ struct FrameReport {
     bool gameOver = false;       // this frame drew "Game Over"
 };
 
-// Holds the keys of a replay key mask on the scripted platform.
+// Holds the keys of a replay key mask in the input record.
 void holdReplayKeys(unsigned keyMask);
 
 // Runs a checked replay on the world from its current state: initGame with the

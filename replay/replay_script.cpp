@@ -186,11 +186,18 @@ bool loadReplay(const char* path, const char* tool, Replay& replay) {
     return read;
 }
 
-unsigned heldReplayKeys(bool (*held)(int virtualKey)) {
+unsigned replayKeyMask(const VirtualKeys& held) {
     unsigned mask = 0;
     for (unsigned k = 0; k < replayKeyCount; ++k)
-        if (held(replayKeys[k].virtualKey)) mask |= 1u << k;
+        if (held[std::size_t(replayKeys[k].virtualKey)]) mask |= 1u << k;
     return mask;
+}
+
+VirtualKeys replayKeysHeld(unsigned keyMask) {
+    VirtualKeys held;
+    for (unsigned k = 0; k < replayKeyCount; ++k)
+        if (keyMask & (1u << k)) held.set(std::size_t(replayKeys[k].virtualKey));
+    return held;
 }
 
 std::string replayFrequencyLine(std::int64_t frequency) { return "frequency " + std::to_string(frequency) + "\n"; }

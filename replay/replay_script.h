@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "world/input_record.h"
+
 // One `frame` or `repeat` line: `frames` frames, each advancing the counter by
 // `ticks` with the keys of `keyMask` held (bit i: replayKeys[i]).
 struct ReplayStep {
@@ -25,8 +27,9 @@ struct ReplayKey {
 constexpr unsigned replayKeyCount = 10;
 extern const ReplayKey replayKeys[replayKeyCount];
 
-// The mask of the replay keys that `held` says are held.
-unsigned heldReplayKeys(bool (*held)(int virtualKey));
+// The mask of the replay keys among these held keys, and the keys a mask holds.
+unsigned replayKeyMask(const VirtualKeys& held);
+VirtualKeys replayKeysHeld(unsigned keyMask);
 
 // Reads and checks a whole script. On a malformed line, returns false with the
 // line number and the reason; nothing of the script is to be run then. A last

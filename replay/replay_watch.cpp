@@ -1,7 +1,7 @@
 #include "replay_watch.h"
 
 #include "replay_run.h"
-#include "scripted_platform.h"
+#include "world/input_record.h"
 #include "world/game.h"
 #include "world/world_state.h"
 #include "world_json.h"
@@ -13,8 +13,8 @@ void ReplayWatch::begin(const Replay& replay, FrameCapture& capture, Scene& scre
     totalFrames_ = 0;
     for (const ReplayStep& step : replay.steps) totalFrames_ += step.frames;
     started_ = false;
-    scripted.frequency = replay.frequency;
-    scripted.counter = 0;
+    inputRecord.frequency = replay.frequency;
+    inputRecord.counter = 0;
     capture.target = &screen;  // initGame's render state
 }
 
@@ -27,7 +27,7 @@ bool ReplayWatch::pass(std::int64_t now, std::int64_t frequency) {
     bool ended = false;
     const bool ran = pacer_->catchUp(elapsed, [&](const ReplayStep& step, bool drawn) {
         holdReplayKeys(step.keyMask);
-        scripted.counter += step.ticks;
+        inputRecord.counter += step.ticks;
         capture_->target = drawn ? screen_ : nullptr;
         stepFrame();
         if (pacer_->finished()) ended = true;

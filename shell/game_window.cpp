@@ -10,6 +10,7 @@ ContextHandle renderContext = nullptr;
 bool fullscreenMode = false;
 int windowWidth = 0;
 int windowHeight = 0;
+GameHost* gameHost = nullptr;
 
 void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight) {
     windowWidth = int(float(desktopWidth) * 0.8f);
@@ -78,6 +79,7 @@ bool openGameWindow(bool fullscreen) {
     ws.setForeground(mainWindow);
     ws.setFocus(mainWindow);
     setProjection(windowWidth, windowHeight);  // the configured size, not one read back
+    gameHost->beforeInit();
     if (!initGame()) return failAfterRelease("Initialization Failed.");
     return true;
 }

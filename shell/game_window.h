@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game_host.h"
 #include "window_system.h"
 
 // The shell's state: one window with its double-buffered OpenGL context.
@@ -10,6 +11,9 @@ extern ContextHandle renderContext;
 extern bool fullscreenMode;
 extern int windowWidth;   // client size; also the fullscreen display mode
 extern int windowHeight;
+// What runs in the window: startGame sets it, window opening asks it for the
+// record that initGame reads.
+extern GameHost* gameHost;
 
 // 80 % of the desktop in each dimension, with the float 0.8, truncated.
 void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight);

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <bitset>
 #include <cstddef>
 #include <span>
 #include <vector>
 
 #include "window_system.h"
+#include "world/input_record.h"
 
 // Gamepads, as a second source of the keyboard's virtual keys. Every layer reads
 // its pads into PadState (the common layout of SDL's game controllers, XInput and
@@ -39,14 +39,11 @@ struct PadState {
     float rightTrigger = 0;
 };
 
-// A set of virtual-key codes.
-using VirtualKeys = std::bitset<256>;
-
 // The virtual keys that a pad in this state holds.
 VirtualKeys padKeys(const PadState& pad);
 
-// The pads of a layer as it read them last. The game keys they hold answer
-// keyHeld beside the keyboard's; the shell keys come to the loop as key events
+// The pads of a layer as it read them last. The game keys they hold go into
+// the input record beside the keyboard's; the shell keys come to the loop as key events
 // when their chord goes down or up. A key held on the keyboard and on a pad is
 // one held key: it is up only once neither holds it.
 class Gamepads {
@@ -55,6 +52,7 @@ public:
     // keyboardHolds says whether the keyboard holds a key now.
     void update(std::span<const PadState> pads, bool (*keyboardHolds)(int virtualKey));
     bool holds(int virtualKey) const { return virtualKey >= 0 && virtualKey < 256 && held_[std::size_t(virtualKey)]; }
+    const VirtualKeys& held() const { return held_; }
     std::size_t attached() const { return attached_; }
     // The next key event of the last update, if any.
     bool nextEvent(WindowEvent& event);

@@ -1,14 +1,14 @@
 #include "main_loop.h"
 
+#include <cstring>
+
 #include "game_window.h"
 #include "render/render.h"
-#include "world/game.h"
 #include "world/keys.h"
 
 unsigned char keyDown[256] = {};
 unsigned char keyPressed[256] = {};
 bool windowActive = true;
-bool (*frameStep)() = stepFrame;
 int loopExitCode = 0;
 
 void handleWindowMessage(const WindowEvent& event) {
@@ -39,7 +39,11 @@ void handleWindowMessage(const WindowEvent& event) {
     }
 }
 
-bool startGame() {
+bool startGame(GameHost& host) {
+    gameHost = &host;
+    // A loop starts with no key held or pressed, whatever came before it.
+    std::memset(keyDown, 0, sizeof keyDown);
+    std::memset(keyPressed, 0, sizeof keyPressed);
     fullscreenMode = false;
     loopExitCode = 0;
     // A window that cannot be opened is a failure, and the exit code says so.
@@ -62,7 +66,7 @@ bool runLoopPass() {
     }
 
     bool done = false;
-    if (windowActive && !frameStep()) done = true;
+    if (windowActive && !gameHost->frame()) done = true;
     if (keyDown[vkEscape] || keyPressed[vkEscape]) done = true;
     if (!done) windowSystem->swapBuffers(deviceContext);  // also while minimised
 
@@ -84,8 +88,8 @@ bool runLoopPass() {
     return true;
 }
 
-int runGame() {
-    if (!startGame()) return loopExitCode;
+int runGame(GameHost& host) {
+    if (!startGame(host)) return loopExitCode;
     while (runLoopPass()) {
     }
     return loopExitCode;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game_host.h"
 #include "window_system.h"
 
 // Written only by handleWindowMessage: 1 from a key's key-down until its key-up.
@@ -14,20 +15,17 @@ extern bool windowActive;
 // turns a close request into a quit.
 void handleWindowMessage(const WindowEvent& event);
 
-// The frame that the loop runs on every pass while the window is active:
-// stepFrame, unless a host wraps it (the replay tool that records or plays a
-// session). A false result ends the loop, as a failed frame step would.
-extern bool (*frameStep)();
+// The entry function's body: opens the window, runs the loop with `host` in
+// its frame until Escape, a close request or a failed re-opening, and returns
+// the exit code.
+int runGame(GameHost& host);
 
-// The entry function's body: opens the window, runs the loop until Escape, a
-// close request or a failed re-opening, and returns the exit code.
-int runGame();
-
-// The same loop in its pieces, for a host whose own event loop calls it (the
-// browser, once per animation frame). startGame opens the window; each
-// runLoopPass handles every pending event, runs a frame and presents it, and
-// toggles the display mode after F1. Both return false once the loop has
-// ended, everything is released and loopExitCode holds the exit code.
-bool startGame();
+// The same loop in its pieces, for a layer whose own event loop calls it (the
+// browser, once per animation frame). startGame clears the key tables and
+// opens the window for `host`; each runLoopPass handles every pending event,
+// runs the host's frame and presents it, and toggles the display mode after
+// F1. Both return false once the loop has ended, everything is released and
+// loopExitCode holds the exit code.
+bool startGame(GameHost& host);
 bool runLoopPass();
 extern int loopExitCode;

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "world/objects.h"
 #include "world/scene.h"
 
@@ -42,11 +42,11 @@ public:
 
 private:
     void note(std::string what) {
-        if (scripted.counterReads != seenReads) {
-            seenReads = scripted.counterReads;
+        if (inputRecord.counterReads != seenReads) {
+            seenReads = inputRecord.counterReads;
             log.push_back("counter");
         }
         log.push_back(std::move(what));
     }
-    long seenReads = scripted.counterReads;
+    long seenReads = inputRecord.counterReads;
 };

@@ -10,10 +10,10 @@ using FrameStepTest = WorldTest;
 TEST_F(FrameStepTest, InitGameSetsTheRenderStateThenReadsTheCounterThenBuildsTheLevel) {
     RecordingScene rec;
     scene = &rec;
-    scripted.counter = 777;
+    inputRecord.counter = 777;
     EXPECT_TRUE(initGame());
     EXPECT_EQ(rec.log, (std::vector<std::string>{"renderState"}));
-    EXPECT_EQ(scripted.counterReads, 1);
+    EXPECT_EQ(inputRecord.counterReads, 1);
     EXPECT_EQ(counterAtStart, 777);
     EXPECT_EQ(counterFrequency, 1000000);
     EXPECT_EQ(terrainPieces.size(), 18u);
@@ -24,7 +24,7 @@ TEST_F(FrameStepTest, OneFrameDrawsAndMeasuresInItsFixedOrder) {
     bullets.push_back(bulletAt(1, 30, 0));
     RecordingScene rec;
     scene = &rec;
-    scripted.counter = 16667;
+    inputRecord.counter = 16667;
     EXPECT_TRUE(stepFrame());
     const std::vector<std::string>& got = rec.log;
     // The scene steps, the 18 pieces in list order, the two new critters, the bullet, the player.
@@ -40,19 +40,19 @@ TEST_F(FrameStepTest, OneFrameDrawsAndMeasuresInItsFixedOrder) {
 }
 
 TEST_F(FrameStepTest, TheFirstDtRunsFromTheInitGameReadingAndLaterOnesFromTheLastFrame) {
-    scripted.frequency = 1000;
-    scripted.counter = 500;
+    inputRecord.frequency = 1000;
+    inputRecord.counter = 500;
     initGame();
-    scripted.counter = 1500;
+    inputRecord.counter = 1500;
     stepFrame();
     EXPECT_EQ(frameTime, 1.0f);
-    scripted.counter = 1516;
+    inputRecord.counter = 1516;
     stepFrame();
     EXPECT_EQ(frameTime, float(16.0 / 1000.0));
     // A second initGame (a display-mode switch) does not restart the measurement.
-    scripted.counter = 3000;
+    inputRecord.counter = 3000;
     initGame();
-    scripted.counter = 3100;
+    inputRecord.counter = 3100;
     stepFrame();
     EXPECT_EQ(frameTime, float((3100.0 - 1516.0) / 1000.0));
 }
@@ -61,12 +61,12 @@ TEST_F(FrameStepTest, TheFirstDtRunsFromTheInitGameReadingAndLaterOnesFromTheLas
 // 1 GHz counter and a frame of 2^24 + 1 ticks (any frame slower than about
 // 59.6 fps) would come out one float lower if the ticks were a float first.
 TEST_F(FrameStepTest, DtIsTheTickDifferenceOverTheFrequencyRoundedOnce) {
-    scripted.frequency = 1000000000;
-    scripted.counter = 5000000000;
+    inputRecord.frequency = 1000000000;
+    inputRecord.counter = 5000000000;
     initGame();
     struct Case { std::int64_t ticks; };
     for (const Case& c : {Case{16777217}, Case{20000001}}) {
-        scripted.counter += c.ticks;
+        inputRecord.counter += c.ticks;
         stepFrame();
         EXPECT_EQ(frameTime, float(double(c.ticks) / 1e9)) << c.ticks << " ticks";
         EXPECT_NE(frameTime, float(c.ticks) / 1e9f) << c.ticks << " ticks: the float way would be the same";
@@ -74,13 +74,13 @@ TEST_F(FrameStepTest, DtIsTheTickDifferenceOverTheFrequencyRoundedOnce) {
 }
 
 TEST_F(FrameStepTest, WithoutACounterEveryFrameHasDtZero) {
-    scripted.hasCounter = false;
-    scripted.counter = 12345;
+    inputRecord.frequency = 0;
+    inputRecord.counter = 12345;
     initGame();
-    EXPECT_EQ(scripted.counterReads, 0);  // not read when the frequency query fails
+    EXPECT_EQ(inputRecord.counterReads, 0);  // not read when the frequency query fails
     const Vec2 start = player.position();
     for (int i = 0; i < 3; ++i) {
-        scripted.counter += 1000;
+        inputRecord.counter += 1000;
         hold({vkRight});
         stepFrame();
         EXPECT_EQ(frameTime, 0.0f);
@@ -90,9 +90,9 @@ TEST_F(FrameStepTest, WithoutACounterEveryFrameHasDtZero) {
 }
 
 TEST_F(FrameStepTest, ANonPositiveFrequencyCountsAsNoCounter) {
-    scripted.frequency = 0;
+    inputRecord.frequency = 0;
     initGame();
-    scripted.counter = 100;
+    inputRecord.counter = 100;
     stepFrame();
     EXPECT_EQ(frameTime, 0.0f);
 }

@@ -14,7 +14,7 @@
 #include "replay/frame_capture.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "shell/sdl/gl_window.h"
 #include "tools/png_file.h"
 #include "world/game.h"
@@ -61,8 +61,8 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(windowError.empty()) << windowError;
         resetWorld();
-        scripted = ScriptedPlatform{};
-        scripted.frequency = 60;
+        inputRecord = InputRecord{};
+        inputRecord.frequency = 60;
         scene = &gl;
         initGame();
         scene = &none;
@@ -86,14 +86,14 @@ protected:
 
     // Runs frames of 1/60 s with the keys held, drawing only the last one.
     void play(int frames, std::initializer_list<int> keys = {}) {
-        scripted.held.reset();
-        for (int k : keys) scripted.held.set(std::size_t(k));
+        inputRecord.held.reset();
+        for (int k : keys) inputRecord.held.set(std::size_t(k));
         for (int i = 0; i < frames; ++i) {
             if (i + 1 == frames) {
                 scene = &gl;
                 drawnScroll = scrollX;
             }
-            scripted.counter += 1;
+            inputRecord.counter += 1;
             stepFrame();
         }
         scene = &none;
@@ -107,7 +107,7 @@ protected:
         int line = 0;
         std::string reason;
         ASSERT_TRUE(parseReplay(in, replay, line, reason)) << path << ": " << reason;
-        ASSERT_EQ(replay.frequency, scripted.frequency);
+        ASSERT_EQ(replay.frequency, inputRecord.frequency);
         long done = 0;
         for (const ReplayStep& step : replay.steps) {
             holdReplayKeys(step.keyMask);
@@ -116,7 +116,7 @@ protected:
                     scene = &gl;
                     drawnScroll = scrollX;
                 }
-                scripted.counter += step.ticks;
+                inputRecord.counter += step.ticks;
                 stepFrame();
             }
         }

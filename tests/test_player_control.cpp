@@ -29,8 +29,8 @@ TEST_F(PlayerControlTest, DirectionKeysSetAimSpeedAndShotVelocity) {
         resetWorld();
         std::vector<int> keys(c.keys);
         keys.push_back(vkControl);
-        scripted.held.reset();
-        for (int k : keys) scripted.held.set(std::size_t(k));
+        inputRecord.held.reset();
+        for (int k : keys) inputRecord.held.set(std::size_t(k));
         player.vel = {5, -1.5f};
         handlePlayerInput(player, 0.5f);
         EXPECT_EQ(player.aimCode, c.aim);

@@ -5,7 +5,7 @@
 
 #include "fake_gl.h"
 #include "render/render.h"
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "world/game.h"
 #include "world/rules.h"
 #include "world/world_state.h"
@@ -43,7 +43,7 @@ protected:
         fakeStrokeFontReady = true;
         strokeFontWasRoman = true;
         resetWorld();
-        scripted = ScriptedPlatform{};
+        inputRecord = InputRecord{};
     }
     void TearDown() override { scene = &none; }
     Scene none;
@@ -233,7 +233,7 @@ TEST_F(RenderCalls, AWholeFrameDrawsTheSceneInItsOrder) {
     scrollX = -1.25f;
     bullets.push_back(KWbullet{1.0f});
     clearGLCalls();
-    scripted.counter = 16667;
+    inputRecord.counter = 16667;
     stepFrame();
 
     std::vector<GLCall> expected = {call("glClear", {GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT}),
@@ -270,7 +270,7 @@ TEST_F(RenderCalls, BothTextsInOneFrameDrawGameOverLast) {
     player.box = boxAround(player.centre, 0.7f, 0.7f);
     player.alive = false;
     clearGLCalls();
-    scripted.counter = 1;
+    inputRecord.counter = 1;
     stepFrame();
 
     std::vector<GLCall> texts;

@@ -193,12 +193,12 @@ TEST_F(SdlLayer, EitherCtrlAndTheLetterKeysCountAsHeld) {
 // The real counter: a fixed positive frequency, and readings that advance with
 // real time.
 TEST_F(SdlLayer, TheCounterTicksAtItsFrequency) {
-    std::int64_t frequency = 0;
-    ASSERT_TRUE(sdlCounterFrequency(frequency));
+    SdlLiveInput live;
+    const std::int64_t frequency = live.counterFrequency();
     EXPECT_GT(frequency, 1000);
-    const std::int64_t before = sdlCounter();
+    const std::int64_t before = live.counter();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    const std::int64_t after = sdlCounter();
+    const std::int64_t after = live.counter();
     EXPECT_GE(after - before, frequency / 50);       // at least the 20 ms slept
     EXPECT_LT(after - before, frequency * 2);        // and not seconds
 }
@@ -255,8 +255,9 @@ protected:
     }
     static std::vector<int> gameKeysHeld() {
         std::vector<int> held;
+        const VirtualKeys record = SdlLiveInput().keysHeld();
         for (int k : {vkUp, vkDown, vkLeft, vkRight, vkSpace, vkControl})
-            if (gameKeyHeld(k)) held.push_back(k);
+            if (record[std::size_t(k)]) held.push_back(k);
         return held;
     }
 };

@@ -5,8 +5,9 @@
 
 #include "fake_gl.h"
 #include "fake_window_system.h"
+#include "scripted_live_input.h"
 #include "render/render.h"
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
 #include "world/game.h"
@@ -28,7 +29,7 @@ class Shell : public ::testing::Test {
 protected:
     void SetUp() override {
         resetWorld();
-        scripted = ScriptedPlatform{};
+        inputRecord = InputRecord{};
         clearGLCalls();
         fake.log = &log;
         logging.log = &log;
@@ -40,10 +41,12 @@ protected:
         std::fill(std::begin(keyDown), std::end(keyDown), 0);
         std::fill(std::begin(keyPressed), std::end(keyPressed), 0);
         windowActive = true;
+        gameHost = &play;
     }
     void TearDown() override {
         scene = &none;
         windowSystem = nullptr;
+        gameHost = nullptr;
     }
 
     // Nothing left alive, and the desktop as it was.
@@ -65,6 +68,8 @@ protected:
 
     std::vector<std::string> log;
     FakeWindowSystem fake;
+    ScriptedLiveInput live;
+    LivePlay play{live};
     LoggingScene logging;
     Scene none;
 };
@@ -228,7 +233,7 @@ TEST_F(Shell, WithoutTheFullscreenModeYesStaysWindowedAndNoCloses) {
 
 TEST_F(Shell, TheCursorStaysBalancedOverManyToggles) {
     fake.batches.assign(40, {key(WindowEvent::keyDown, vkF1)});
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(play), 0);
     EXPECT_EQ(count("hideCursor"), 20);
     EXPECT_EQ(count("showCursor"), 20);
     EXPECT_EQ(count("createWindow Computer Graphics 0,0 1536x864 fullscreen"), 20);
@@ -239,7 +244,7 @@ TEST_F(Shell, TheCursorStaysBalancedOverManyToggles) {
 TEST_F(Shell, EveryPendingEventIsHandledBeforeTheNextFrame) {
     fake.batches = {{key(WindowEvent::keyDown, vkLeft), key(WindowEvent::keyUp, vkLeft), {WindowEvent::other}},
                     {{WindowEvent::resized, 0, 640, 480}}};
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(play), 0);
     const std::ptrdiff_t firstEvent = indexOf("event 0");
     ASSERT_GT(firstEvent, 0);
     EXPECT_EQ(log[std::size_t(firstEvent) + 1], "event 1");
@@ -252,7 +257,7 @@ TEST_F(Shell, EveryPendingEventIsHandledBeforeTheNextFrame) {
 
 TEST_F(Shell, EscapeEndsTheLoopWithoutPresentingItsFrame) {
     fake.batches = {{key(WindowEvent::keyDown, vkEscape)}};
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(play), 0);
     // The last pass ran its frame, did not swap, and closed the window.
     const std::ptrdiff_t lastFrame = std::find(log.rbegin(), log.rend(), "frame").base() - log.begin() - 1;
     EXPECT_EQ(log[std::size_t(lastFrame) + 1], "releaseCurrent");
@@ -265,7 +270,7 @@ TEST_F(Shell, ATapWhoseKeyUpArrivesBeforeTheFrameStillCounts) {
     fake.batches = {{key(WindowEvent::keyDown, vkF1), key(WindowEvent::keyUp, vkF1)},
                     {key(WindowEvent::keyDown, vkEscape), key(WindowEvent::keyUp, vkEscape)}};
     fake.failing = {};
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(play), 0);
     EXPECT_EQ(count("createWindow Computer Graphics 0,0 1536x864 fullscreen"), 1);  // toggled once
     EXPECT_EQ(count("createWindow Computer Graphics 0,0 1546x904 windowed"), 1);
     expectAllReleased();
@@ -274,7 +279,7 @@ TEST_F(Shell, ATapWhoseKeyUpArrivesBeforeTheFrameStillCounts) {
 TEST_F(Shell, ACloseRequestEndsTheLoopBeforeAnyFurtherFrame) {
     fake.batches = {{{WindowEvent::closeRequest}}};
     const long framesBefore = 1;  // the first pass, before the request arrives
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(play), 0);
     EXPECT_EQ(count("frame"), framesBefore);
     EXPECT_EQ(count("postQuit"), 1);
     expectAllReleased();
@@ -282,7 +287,7 @@ TEST_F(Shell, ACloseRequestEndsTheLoopBeforeAnyFurtherFrame) {
 
 TEST_F(Shell, MinimisedPassesSwapWithoutAFrameStep) {
     fake.batches = {{{WindowEvent::minimised}}, {}, {}, {{WindowEvent::restored}}, {}};
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(play), 0);
     // Passes: 1 active, 3 minimised, then active again until Escape.
     const std::ptrdiff_t minimised = indexOf("event 3");
     const std::ptrdiff_t restored = indexOf("event 4");
@@ -301,7 +306,7 @@ TEST_F(Shell, MinimisedPassesSwapWithoutAFrameStep) {
 
 TEST_F(Shell, F1AndEscapeInOnePassReopenThenCloseAndEnd) {
     fake.batches = {{key(WindowEvent::keyDown, vkF1), key(WindowEvent::keyDown, vkEscape)}};
-    EXPECT_EQ(runGame(), 0);
+    EXPECT_EQ(runGame(play), 0);
     EXPECT_EQ(count("createWindow Computer Graphics 0,0 1546x904 windowed"), 1);
     EXPECT_EQ(count("createWindow Computer Graphics 0,0 1536x864 fullscreen"), 1);
     EXPECT_EQ(count("unregisterClass"), 2);
@@ -312,7 +317,7 @@ TEST_F(Shell, AFailedReopeningDuringAToggleEndsTheProgram) {
     fake.batches = {{key(WindowEvent::keyDown, vkF1)}};
     fake.displayHasWindowSizeMode = false;
     fake.answers = {BoxAnswer::no};
-    EXPECT_EQ(runGame(), 1);
+    EXPECT_EQ(runGame(play), 1);
     EXPECT_EQ(fake.boxes.back(), "ERROR|Program Will Now Close.|stop|ok");
     EXPECT_EQ(count("frame"), 2);  // the first pass and the one that saw F1
     EXPECT_EQ(count("unregisterClass"), 1);  // no second release after the failed opening
@@ -320,8 +325,8 @@ TEST_F(Shell, AFailedReopeningDuringAToggleEndsTheProgram) {
 
 TEST_F(Shell, TheWorldCarriesOverAToggle) {
     fake.batches = {{}, {}, {key(WindowEvent::keyDown, vkF1)}, {}, {}};
-    scripted.counter = 0;
-    EXPECT_EQ(runGame(), 0);
+    live.now = 0;
+    EXPECT_EQ(runGame(play), 0);
     EXPECT_EQ(count("initGame"), 2);
     EXPECT_EQ(terrainPieces.size(), 18u);
     EXPECT_EQ(critters.size(), 2u);
@@ -340,7 +345,7 @@ TEST_F(Shell, KeysOutsideTheTableAndSystemKeysLeaveTheKeyTableAlone) {
 
 TEST_F(Shell, AFailedWindowOpeningAtStartEndsWithAFailureCode) {
     fake.failing = {"createContext"};
-    EXPECT_EQ(runGame(), 1);
+    EXPECT_EQ(runGame(play), 1);
     EXPECT_EQ(count("frame"), 0);
     expectAllReleased();
 }

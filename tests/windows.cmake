@@ -28,24 +28,24 @@ function(windows_test name)
 endfunction()
 
 add_executable(world_tests ${world_test_sources})
-target_link_libraries(world_tests PRIVATE kwreplay kwworld kwscripted gtest_main)
+target_link_libraries(world_tests PRIVATE kwreplay kwworld gtest_main)
 target_compile_definitions(world_tests PRIVATE LONG_REPLAY_DIR="${CMAKE_CURRENT_SOURCE_DIR}/long-replays")
 target_link_options(world_tests PRIVATE -static)
 windows_test(world_tests world_tests)
 
 add_executable(render_call_tests ${render_call_test_sources} $<TARGET_OBJECTS:kwrender_calls>)
-target_link_libraries(render_call_tests PRIVATE kwworld kwscripted kwrender_calls gtest_main)
+target_link_libraries(render_call_tests PRIVATE kwworld kwrender_calls gtest_main)
 target_link_options(render_call_tests PRIVATE -static)
 windows_test(render_call_tests render_call_tests)
 
 add_executable(shell_tests ${shell_test_sources} $<TARGET_OBJECTS:kwrender_calls>)
-target_link_libraries(shell_tests PRIVATE kwshell kwworld kwscripted kwrender_calls gtest_main)
+target_link_libraries(shell_tests PRIVATE kwshell kwworld kwrender_calls gtest_main)
 target_link_options(shell_tests PRIVATE -static)
 windows_test(shell_tests shell_tests)
 
 # The Win32 layer's window procedure, on a window of its own.
 add_executable(win32_layer_tests windows/test_win32_layer.cpp)
-target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld kwwin32_answers gtest_main)
+target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld gtest_main)
 target_link_options(win32_layer_tests PRIVATE -static)
 windows_test(win32_layer_tests win32_layer_tests)
 

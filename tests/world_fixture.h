@@ -7,7 +7,7 @@
 #include <iterator>
 #include <string>
 
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "world/game.h"
 #include "world/scene.h"
 #include "world/world_state.h"
@@ -17,14 +17,14 @@ class WorldTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetWorld();
-        scripted = ScriptedPlatform{};
+        inputRecord = InputRecord{};
         scene = &noDrawing;
     }
     void TearDown() override { scene = &noDrawing; }
 
     static void hold(std::initializer_list<int> keys) {
-        scripted.held.reset();
-        for (int k : keys) scripted.held.set(std::size_t(k));
+        inputRecord.held.reset();
+        for (int k : keys) inputRecord.held.set(std::size_t(k));
     }
 
     // A terrain piece with the given box; centre and size follow from it.

@@ -7,18 +7,12 @@
 #include <cstring>
 #include <string>
 
-#include "kwplay_platform.h"
 #include "render/render.h"
-#include "replay/frame_capture.h"
-#include "replay/replay_record.h"
 #include "replay/replay_script.h"
-#include "replay/replay_watch.h"
-#include "replay/world_json.h"
+#include "replay/run_host.h"
 #include "shell/game_window.h"
-#include "shell/main_loop.h"
 #include "shell/sdl/sdl_game.h"
 #include "shell/sdl/sdl_input.h"
-#include "world/world_state.h"
 
 namespace {
 
@@ -34,7 +28,8 @@ const char usage[] =
     "state on standard output, as kwsim --final prints it.\n";
 
 GLScene gl;
-FrameCapture capture;  // draws into gl, and keeps each frame to draw again
+SdlLiveInput live;
+RunHost host(live, gl);
 
 void printLine(std::string line) {
     line += '\n';
@@ -42,75 +37,35 @@ void printLine(std::string line) {
     std::fflush(stdout);
 }
 
-// --- Recording ---
-
-long long framesRecorded = 0;
-std::FILE* recording = nullptr;
-bool recordingFailed = false;
-
-void writeLine(const std::string& line) {
-    if (std::fwrite(line.data(), 1, line.size(), recording) != line.size() || std::fflush(recording) != 0)
-        recordingFailed = true;
-}
-
-// The world's frame, then its line, with the keys the world saw.
-bool recordFrame() {
-    std::string line;
-    const bool ok = stepRecordedFrame(gameKeyHeld, line);
-    writeLine(line);
-    ++framesRecorded;
-    return ok;
-}
-
 int record(const char* path) {
-    recording = std::fopen(path, "wb");
+    std::FILE* recording = std::fopen(path, "wb");
     if (!recording) {
         std::fprintf(stderr, "kwplay: cannot write '%s': %s\n", path, std::strerror(errno));
         return 2;
     }
-    std::int64_t frequency = 0;
-    sdlCounterFrequency(frequency);
-    writeLine(replayFrequencyLine(frequency));
-    capture.target = &gl;
-    frameStep = recordFrame;
-    int exitCode = runGameOnSdl(capture, "kwplay");
-    if (framesRecorded > 0)
-        printLine(worldStateJson(framesRecorded, frameTime, capture.drewLevelComplete(), capture.drewGameOver()));
-    if (std::fclose(recording) != 0) recordingFailed = true;
-    if (recordingFailed) {
+    bool failed = false;
+    host.recordGame([&](const std::string& line) {
+        if (std::fwrite(line.data(), 1, line.size(), recording) != line.size() || std::fflush(recording) != 0)
+            failed = true;
+    });
+    int exitCode = runGameOnSdl(host, host.drawing(), "kwplay");
+    if (host.framesRun() > 0) printLine(host.stateLine());
+    if (std::fclose(recording) != 0) failed = true;
+    if (failed) {
         std::fprintf(stderr, "kwplay: cannot write '%s': %s\n", path, std::strerror(errno));
         exitCode = 1;
     }
     return exitCode;
 }
 
-// --- Playing ---
-
-ReplayWatch watch;  // the script against the real clock
-bool exitAtEnd = false;
-std::int64_t realFrequency = 1;
-
-// Every frame whose time has come runs, and the last of them is drawn; when
-// none has, the last frame is drawn again (after a display-mode switch the new
-// window needs it too).
-bool playDueFrames() {
-    if (!watch.started() && watch.totalFrames() == 0 && exitAtEnd) windowSystem->postQuit();
-    if (watch.pass(sdlCounter(), realFrequency)) {
-        printLine(watch.stateLine());
+int play(const Replay& replay, bool exitAtEnd) {
+    host.watchReplay(replay, [exitAtEnd] {
+        if (host.framesRun() > 0) printLine(host.stateLine());
         if (exitAtEnd) windowSystem->postQuit();
-    }
-    return true;
-}
-
-int play(const Replay& replay, bool exitWhenDone) {
-    exitAtEnd = exitWhenDone;
-    answersFromScript = true;
-    watch.begin(replay, capture, gl);
-    sdlCounterFrequency(realFrequency);
-    frameStep = playDueFrames;
-    const int exitCode = runGameOnSdl(capture, "kwplay");
-    if (watch.framesRun() < watch.totalFrames())
-        std::fprintf(stderr, "kwplay: stopped after frame %lld of %lld\n", watch.framesRun(), watch.totalFrames());
+    });
+    const int exitCode = runGameOnSdl(host, host.drawing(), "kwplay");
+    if (host.framesRun() < host.totalFrames())
+        std::fprintf(stderr, "kwplay: stopped after frame %lld of %lld\n", host.framesRun(), host.totalFrames());
     return exitCode;
 }
 

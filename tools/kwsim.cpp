@@ -7,7 +7,7 @@
 #include "png_frame.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "replay/world_json.h"
 #include "stdout_binary.h"
 #include "world/world_state.h"

@@ -14,7 +14,7 @@
 
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "world/game.h"
 #include "world/world_state.h"
 
@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     std::mt19937 random(seed);
     std::uniform_real_distribution<double> jitter(0, 0.01);
 
-    scripted.frequency = framesPerSecond;
+    inputRecord.frequency = framesPerSecond;
     initGame();
     std::vector<Candidate> beam{{takeSnapshot(), {}, 0}};
 
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
                 restoreSnapshot(c.world);
                 holdReplayKeys(keys);
                 for (int f = 0; f < segmentFrames && player.alive; ++f) {
-                    scripted.counter = lastCounter + 1;
+                    inputRecord.counter = lastCounter + 1;
                     stepFrame();
                 }
                 if (!player.alive) continue;

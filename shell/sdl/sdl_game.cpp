@@ -7,7 +7,7 @@
 #include "shell/main_loop.h"
 #include "world/scene.h"
 
-int runGameOnSdl(Scene& drawing, const char* program) {
+int runGameOnSdl(GameHost& host, Scene& drawing, const char* program) {
     sdlProgramName = program;
     // The stroke font library speaks X, so the window is an X window too (on
     // Wayland through XWayland); SDL_VIDEODRIVER in the environment still wins.
@@ -40,7 +40,7 @@ int runGameOnSdl(Scene& drawing, const char* program) {
     windowSystem = &sdl;
     Scene* const before = scene;
     scene = &drawing;
-    const int exitCode = runGame();
+    const int exitCode = runGame(host);
     scene = before;
     windowSystem = nullptr;
     sdl.closePads();

@@ -65,11 +65,13 @@ bool sdlKeyHeld(const Uint8* state, int virtualKey) {
 
 bool sdlKeyHeld(int virtualKey) { return sdlKeyHeld(SDL_GetKeyboardState(nullptr), virtualKey); }
 
-bool gameKeyHeld(int virtualKey) { return sdlKeyHeld(virtualKey) || gamepads.holds(virtualKey); }
-
-bool sdlCounterFrequency(std::int64_t& ticksPerSecond) {
-    ticksPerSecond = std::int64_t(SDL_GetPerformanceFrequency());
-    return ticksPerSecond > 0;
+VirtualKeys sdlKeysHeld(const Uint8* state) {
+    VirtualKeys held;
+    for (const KeyRow& row : keyTable)
+        if (rowHeld(state, row)) held.set(std::size_t(row.virtualKey));
+    return held;
 }
 
-std::int64_t sdlCounter() { return std::int64_t(SDL_GetPerformanceCounter()); }
+std::int64_t SdlLiveInput::counterFrequency() { return std::int64_t(SDL_GetPerformanceFrequency()); }
+std::int64_t SdlLiveInput::counter() { return std::int64_t(SDL_GetPerformanceCounter()); }
+VirtualKeys SdlLiveInput::keysHeld() { return sdlKeysHeld(SDL_GetKeyboardState(nullptr)) | gamepads.held(); }

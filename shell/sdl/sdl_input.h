@@ -4,9 +4,11 @@
 
 #include <cstdint>
 
-// The keyboard and the counter as SDL sees them: the answers to the world's
-// platform questions for every program that runs the game on SDL, and the
-// virtual-key codes of SDL's key events.
+#include "shell/live_input.h"
+
+// The keyboard and the counter as SDL sees them: the live input of every
+// program that runs the game on SDL, and the virtual-key codes of SDL's key
+// events.
 
 // The game's virtual-key code of an SDL key, or -1.
 int virtualKeyOf(SDL_Keycode key);
@@ -16,8 +18,14 @@ int virtualKeyOf(SDL_Keycode key);
 bool sdlKeyHeld(const Uint8* keyboardState, int virtualKey);
 // The same for SDL's keyboard state now.
 bool sdlKeyHeld(int virtualKey);
-// The game's answer: held on the keyboard now, or on a pad as last read.
-bool gameKeyHeld(int virtualKey);
+// Every game key held in this keyboard state.
+VirtualKeys sdlKeysHeld(const Uint8* keyboardState);
 
-bool sdlCounterFrequency(std::int64_t& ticksPerSecond);
-std::int64_t sdlCounter();
+// The live input on SDL: its performance counter, and the keys held on the
+// keyboard now and on the pads as the layer read them last.
+class SdlLiveInput : public LiveInput {
+public:
+    std::int64_t counterFrequency() override;
+    std::int64_t counter() override;
+    VirtualKeys keysHeld() override;
+};

@@ -1,8 +1,12 @@
 // kwshooter: the game in an SDL2 window.
 #include "render/render.h"
 #include "sdl_game.h"
+#include "sdl_input.h"
+#include "shell/game_host.h"
 
 int main(int, char**) {
     GLScene glScene;
-    return runGameOnSdl(glScene, "kwshooter");
+    SdlLiveInput live;
+    LivePlay play(live);
+    return runGameOnSdl(play, glScene, "kwshooter");
 }

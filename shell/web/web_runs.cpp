@@ -7,24 +7,18 @@
 
 #include <emscripten.h>
 
-#include <cstring>
 #include <sstream>
 #include <string>
 
 #include "render/render.h"
-#include "replay/frame_capture.h"
-#include "replay/replay_record.h"
 #include "replay/replay_script.h"
-#include "replay/replay_watch.h"
-#include "replay/world_json.h"
+#include "replay/run_host.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
-#include "shell/sdl/sdl_input.h"
+#include "web_live_input.h"
 #include "web_page.h"
 #include "world/game.h"
-#include "world/platform.h"
 #include "world/scene.h"
-#include "world/world_state.h"
 
 namespace {
 
@@ -32,51 +26,28 @@ enum class Run { none, game, watch };
 Run run = Run::none;
 
 GLScene glScene;
-FrameCapture capture;  // the world's scene: draws into glScene, and keeps the last frame
+WebLiveInput live;
+RunHost host(live, glScene);
 
 // The latest game's recording, a replay script.
 std::string recording;
-long long framesRecorded = 0;
 std::string recordedLine;  // its last frame, once the game has ended
 
 Replay watched;
-ReplayWatch watch;
-std::int64_t clockFrequency = 1;
 
 std::string handedOver;   // a replay's bytes, as the page hands them over
 std::string readMessage;  // the reader's word on them
 std::string lineOut;      // a line handed to the page
-
-// The world's frame, then its line, with the keys the world saw.
-bool recordFrame() {
-    std::string line;
-    const bool ok = stepRecordedFrame(keyHeld, line);
-    recording += line;
-    ++framesRecorded;
-    return ok;
-}
-
-// The recorded game's last frame, as kwsim --final gives it on the recording.
-std::string recordingLine() {
-    if (framesRecorded == 0) return "";
-    return worldStateJson(framesRecorded, frameTime, capture.drewLevelComplete(), capture.drewGameOver());
-}
-
-bool watchDueFrames() {
-    if (watch.pass(gameClock(), clockFrequency)) showRunLine(true, watch.stateLine().c_str());
-    return true;
-}
 
 // The loop has ended (its window is closed): the page hears how.
 void runEnded(int exitCode) {
     emscripten_cancel_main_loop();
     const bool watching = run == Run::watch;
     if (run == Run::game) {
-        recordedLine = recordingLine();
+        recordedLine = host.stateLine();
         showRunLine(false, recordedLine.c_str());
     }
     run = Run::none;
-    answersFromScript = false;
     showRunEnded(watching, exitCode);
 }
 
@@ -90,37 +61,29 @@ void endRun() {
     runEnded(0);
 }
 
-// A fresh world in a new window, with nothing left of the run before: no key
-// held or pressed in the loop, no event that came while nothing ran.
+// A fresh world in a new window, with nothing left of the run before: no
+// event that came while nothing ran (the loop starts with no key held).
 bool startRun(Run kind) {
     endRun();
-    std::memset(keyDown, 0, sizeof keyDown);
-    std::memset(keyPressed, 0, sizeof keyPressed);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     int width = 0, height = 0;
     pageSize(width, height);
     setWindowSizeFromDesktop(width, height);
     resetWorld();
     run = kind;
-    answersFromScript = kind == Run::watch;
     if (kind == Run::game) {
-        std::int64_t frequency = 0;
-        sdlCounterFrequency(frequency);
-        recording = replayFrequencyLine(frequency);
-        framesRecorded = 0;
+        recording.clear();
         recordedLine.clear();
-        capture.target = &glScene;
-        frameStep = recordFrame;
+        host.recordGame([](const std::string& line) { recording += line; });
     } else {
-        sdlCounterFrequency(clockFrequency);
-        watch.begin(watched, capture, glScene);
-        frameStep = watchDueFrames;
+        host.watchReplay(watched, [] {
+            if (host.framesRun() > 0) showRunLine(true, host.stateLine().c_str());
+        });
     }
-    scene = &capture;
+    scene = &host.drawing();
     showRunStarted(kind == Run::watch);
-    if (!startGame()) {  // its message is on the page already
+    if (!startGame(host)) {  // its message is on the page already
         run = Run::none;
-        answersFromScript = false;
         showRunEnded(kind == Run::watch, loopExitCode);
         return false;
     }
@@ -165,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE int kwRecordingSize() { return int(recording.size()); }
 
 // The recording's last frame so far, as kwsim --final gives it.
 EMSCRIPTEN_KEEPALIVE const char* kwRecordingLine() {
-    lineOut = run == Run::game ? recordingLine() : recordedLine;
+    lineOut = run == Run::game ? host.stateLine() : recordedLine;
     return lineOut.c_str();
 }
 

@@ -5,6 +5,7 @@
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
 #include "win32_gamepads.h"
+#include "win32_live_input.h"
 #include "win32_window_system.h"
 #include "world/scene.h"
 
@@ -17,5 +18,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     windowSystem = &win32;
     GLScene glScene;
     scene = &glScene;
-    return runGame();
+    Win32LiveInput live;
+    LivePlay play(live);
+    return runGame(play);
 }

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "replay/scripted_platform.h"
+#include "world/input_record.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/world_state.h"
@@ -60,7 +60,7 @@ void check(bool ok, const char* what) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     resetWorld();
-    scripted = ScriptedPlatform{};
+    inputRecord = InputRecord{};
     initGame();
     int spawnedEver = 0;
     while (size >= 2) {
@@ -68,9 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         data += 2;
         size -= 2;
         const float dt = dtOfKind(kind, data, size);
-        scripted.held.reset();
+        inputRecord.held.reset();
         for (int b = 0; b < 8; ++b)
-            if (keys & (1 << b)) scripted.held.set(std::size_t(keyBits[b]));
+            if (keys & (1 << b)) inputRecord.held.set(std::size_t(keyBits[b]));
 
         const bool wasAlive = player.alive;
         bool wasDone[8];

@@ -14,9 +14,9 @@
 #include "shell/gamepad.h"
 #include "shell/main_loop.h"
 #include "shell/win32/win32_gamepads.h"
+#include "shell/win32/win32_live_input.h"
 #include "shell/win32/win32_window_system.h"
 #include "world/keys.h"
-#include "world/platform.h"
 
 namespace {
 
@@ -203,6 +203,9 @@ TEST_F(Win32Layer, ScreenSaverAndMonitorPowerAreRefusedOtherCommandsAreNot) {
     }
 }
 
+// Whether the layer's live record holds the key now.
+bool liveHeld(int virtualKey) { return Win32LiveInput().keysHeld()[std::size_t(virtualKey)]; }
+
 // Four scripted XInput slots, as the layer's seam asks them.
 struct ScriptedSlots {
     bool connected[XUSER_MAX_COUNT] = {};
@@ -281,7 +284,7 @@ TEST_F(Win32Pads, XInputsStateIsThePadsLayout) {
     EXPECT_EQ(p.stickY, -1.0f);
 }
 
-// Through the layer's rounds of messages: the keys a pad holds answer keyHeld
+// Through the layer's rounds of messages: the keys a pad holds go into the live record
 // beside the keyboard's, Back+Start comes as Escape, and a pad pulled out
 // leaves nothing held. An empty slot is asked only now and then.
 TEST_F(Win32Pads, APadHoldsTheGameKeysAndSendsTheShellKeys) {
@@ -293,9 +296,9 @@ TEST_F(Win32Pads, APadHoldsTheGameKeysAndSendsTheShellKeys) {
     for (; rounds < emptySlotPeriod && gamepads.attached() == 0; ++rounds) drain();
     EXPECT_EQ(gamepads.attached(), 1u) << "a pad plugged in was not taken within " << emptySlotPeriod << " rounds";
     EXPECT_GT(rounds, 1) << "an empty slot was asked at every round";
-    EXPECT_TRUE(keyHeld(vkRight));
-    EXPECT_TRUE(keyHeld(vkSpace));
-    EXPECT_FALSE(keyHeld(vkLeft));
+    EXPECT_TRUE(liveHeld(vkRight));
+    EXPECT_TRUE(liveHeld(vkSpace));
+    EXPECT_FALSE(liveHeld(vkLeft));
 
     slots.pad[2].wButtons = XINPUT_GAMEPAD_BACK | XINPUT_GAMEPAD_START;
     std::vector<WindowEvent> keys = drain();
@@ -307,12 +310,12 @@ TEST_F(Win32Pads, APadHoldsTheGameKeysAndSendsTheShellKeys) {
     const int asked = slots.asked[2];
     slots.pad[2].wButtons = XINPUT_GAMEPAD_DPAD_LEFT;
     drain();
-    EXPECT_TRUE(keyHeld(vkLeft));
+    EXPECT_TRUE(liveHeld(vkLeft));
     EXPECT_EQ(slots.asked[2], asked + 1);
     slots.connected[2] = false;
     keys = drain();
     EXPECT_EQ(gamepads.attached(), 0u);
-    EXPECT_FALSE(keyHeld(vkLeft));
+    EXPECT_FALSE(liveHeld(vkLeft));
     EXPECT_TRUE(keys.empty() || (keys.size() == 1 && keys[0].kind == WindowEvent::keyUp));
 }
 
@@ -324,7 +327,7 @@ TEST_F(Win32Pads, WithoutXInputThereAreNoPads) {
     slots.pad[0].wButtons = XINPUT_GAMEPAD_DPAD_RIGHT;
     EXPECT_TRUE(drain().empty());
     EXPECT_EQ(gamepads.attached(), 0u);
-    EXPECT_FALSE(keyHeld(vkRight));
+    EXPECT_FALSE(liveHeld(vkRight));
     EXPECT_EQ(slots.asked[0], 0);
 }
 

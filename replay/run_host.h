@@ -1,0 +1,50 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "frame_capture.h"
+#include "replay_script.h"
+#include "replay_watch.h"
+#include "shell/game_host.h"
+
+// The one record-and-watch host, kwplay's and the browser page's: it runs in
+// the window loop's frame and plays one run at a time, either a game fed from
+// the layer's live input and recorded as it is played (every record the world
+// gets becomes a replay line), or a replay watched at its recorded pace on the
+// live counter (its lines fed back as the records). The world draws through
+// drawing(), which passes every step on to the screen and keeps the last frame.
+class RunHost : public GameHost {
+public:
+    RunHost(LiveInput& live, Scene& screen);
+
+    // A game from its first frame on. `writeLine` gets the recording as it
+    // grows, a line at a time: the frequency line now, then one a frame.
+    void recordGame(std::function<void(const std::string& line)> writeLine);
+    // A replay (checked already) to watch from its first frame on. It must
+    // outlive the watch. `ended` runs once, after the pass in which its last
+    // frame ran (on the first pass for a replay without frames).
+    void watchReplay(const Replay& replay, std::function<void()> ended);
+
+    Scene& drawing() { return capture_; }
+    bool watching() const { return watching_; }
+    // The frames of the run so far (recorded, or watched).
+    long long framesRun() const;
+    long long totalFrames() const { return watch_.totalFrames(); }
+    // The world after the run's latest frame, as kwsim --final prints it
+    // (without its newline); empty before the first frame.
+    std::string stateLine() const;
+
+    void beforeInit() override;
+    bool frame() override;
+
+private:
+    LiveInput& live_;
+    Scene& screen_;
+    FrameCapture capture_;  // the world's scene: draws into screen_, and keeps the last frame
+    bool watching_ = false;
+    std::function<void(const std::string&)> writeLine_;
+    long long framesRecorded_ = 0;
+    ReplayWatch watch_;
+    std::function<void()> watchEnded_;
+};

@@ -1,0 +1,29 @@
+#include "web_live_input.h"
+
+#include <emscripten.h>
+
+#include "web_page.h"
+#include "world/keys.h"
+
+std::int64_t WebLiveInput::counter() {
+    return SdlLiveInput::counter() - std::int64_t(pageHeldSeconds() * double(counterFrequency()));
+}
+
+VirtualKeys WebLiveInput::keysHeld() {
+    VirtualKeys held = SdlLiveInput::keysHeld();
+    for (int key : {vkUp, vkDown, vkLeft, vkRight, vkSpace, vkControl})
+        if (pageKeyHeld(key)) held.set(std::size_t(key));
+    return held;
+}
+
+// What the world would see held now, one bit a key (up, down, left, right,
+// Space, Ctrl): for the page's tests, which drive the keys from outside.
+extern "C" EMSCRIPTEN_KEEPALIVE int kwHeldGameKeys() {
+    const int keys[] = {vkUp, vkDown, vkLeft, vkRight, vkSpace, vkControl};
+    WebLiveInput live;
+    const VirtualKeys held = live.keysHeld();
+    int mask = 0;
+    for (int i = 0; i < 6; ++i)
+        if (held[std::size_t(keys[i])]) mask |= 1 << i;
+    return mask;
+}
