@@ -78,7 +78,7 @@ sanitized_tests() {
     -DKW_BUILD_BENCH=OFF >/dev/null
   cmake --build build-asan -j "$jobs"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0" \
+    LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0" \
     ctest --test-dir build-asan --output-on-failure -j "$jobs" | tee build-asan/ctest-summary.log
 }
 
@@ -170,7 +170,7 @@ web() {
   rm -rf "$site"
   mkdir -p "$site"
   cp build-web/game/shell/index.html build-web/game/shell/index.js build-web/game/shell/index.wasm "$site/"
-  cp build-web/kwsim/tools/kwsim.js build-web/kwsim/tools/kwsim.wasm shell/web/replay.html "$site/"
+  cp build-web/kwsim/tools/kwsim.js build-web/kwsim/tools/kwsim.wasm tools/lib/replay.html "$site/"
   cp packaging/icons/kwshooter-256.png "$site/icon.png"
   # Where earlier builds left the site's files.
   rm -f build-web/index.html build-web/index.js build-web/index.wasm build-web/kwsim.js build-web/kwsim.wasm \

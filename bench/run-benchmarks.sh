@@ -5,7 +5,7 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
-xvfb="$here/../tests/with-xvfb.sh"
+xvfb="$here/../tests/support/with-xvfb.sh"
 
 echo "== World: one frame step, drawing going nowhere (Google Benchmark)"
 "$build/bench/world_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
@@ -20,7 +20,7 @@ rm -f "$random_game"
 
 echo
 echo "== Frames at 1536x864 under Xvfb with llvmpipe"
-"$xvfb" "$build/bench/frame_bench" 300 5
+"$xvfb" "$build/bench/frame_bench_sdl" 300 5
 
 echo
 echo "== Start-up: exec to the first presented frame (median of 9, alternating)"
@@ -48,10 +48,10 @@ echo "== Memory: peak resident size after 10 s (the idle player has died: both t
     "$(mib "$g")" "$(mib "$b")" "$(mib "$((g - b))")" "$(mib "$q")" "$(mib "$((g - q))")"
 ' _ "$build"
 
-if [ -x "$here/../build-windows/game/bench/win32_bench.exe" ]; then
+if [ -x "$here/../build-windows/game/bench/frame_bench_win32.exe" ]; then
   echo
   echo "== The Windows game under wine beside the Linux game (./dev.sh windows builds it)"
-  "$here/windows-vs-linux.sh" "$build" "$here/../build-windows/game"
+  "$here/frames/windows-vs-linux.sh" "$build" "$here/../build-windows/game"
 fi
 
 if [ -f "$here/../build-web/site/index.wasm" ]; then

@@ -37,7 +37,7 @@ cmake --build "$out/reference" -j "$jobs" >/dev/null
 replays=(tests/replays/*.replay)
 declare -A expected
 for replay in "${replays[@]}"; do expected[$replay]=${replay%.replay}.expected.jsonl; done
-for replay in tests/long-replays/*.replay "$out/random_144fps.replay"; do
+for replay in tests/replays/long/*.replay "$out/random_144fps.replay"; do
   replays+=("$replay")
   expected[$replay]="$out/$(basename "$replay" .replay).reference.jsonl"
   "$out/reference/tools/kwsim" "$replay" >"${expected[$replay]}"
@@ -76,7 +76,7 @@ for row in "${builds[@]}"; do
     -DCMAKE_CXX_FLAGS="${flags//;/ }" "${extra[@]}" >/dev/null
   NODE_PATH=/usr/share/nodejs cmake --build "$dir" --target kwsim -j "$jobs" >/dev/null
   run=("$dir/tools/kwsim")
-  [[ ${options:-} == *web* ]] && run=(node tools/kwsim-node.js "$dir/tools/kwsim.js")
+  [[ ${options:-} == *web* ]] && run=(node tools/lib/kwsim-node.js "$dir/tools/kwsim.js")
   [[ ${options:-} == *cross* ]] && run=(qemu-aarch64 "$dir/tools/kwsim")
   if [[ ${options:-} == *windows* ]]; then
     run=(wine "$dir/tools/kwsim.exe")

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "flat_json.h"
+#include "lib/flat_json.h"
 
 namespace {
 

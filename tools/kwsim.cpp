@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
-#include "png_frame.h"
+#include "lib/png_frame.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "world/input_record.h"
 #include "replay/world_json.h"
-#include "stdout_binary.h"
+#include "lib/stdout_binary.h"
 #include "world/world_state.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "flat_json.h"
+#include "lib/flat_json.h"
 
 namespace {
 

@@ -571,7 +571,7 @@ def case_replays(b, url):
     replay in exactly the line that kwsim --final prints."""
     b.navigate(url + "replay.html")
     b.wait_for("typeof createKwsim === 'function'", 30)
-    replays = sorted(os.path.join(SOURCE, "tests", d, f) for d in ("replays", "long-replays")
+    replays = sorted(os.path.join(SOURCE, "tests", d, f) for d in ("replays", "replays/long")
                      for f in os.listdir(os.path.join(SOURCE, "tests", d)) if f.endswith(".replay"))
     check(len(replays) >= 6, "only %d replays found" % len(replays))
     for path in replays:

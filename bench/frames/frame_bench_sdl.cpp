@@ -24,10 +24,10 @@
 #include "shell/game_window.h"
 #include "shell/gamepad.h"
 #include "shell/main_loop.h"
-#include "shell/sdl/gl_window.h"
+#include "tools/lib/gl_window.h"
 #include "shell/sdl/sdl_input.h"
 #include "shell/sdl/sdl_window_system.h"
-#include "tests/virtual_pad.h"
+#include "tests/sdl/virtual_pad.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/rules.h"
@@ -144,7 +144,7 @@ double gameLoopRate(int frames, bool withPad, Scene& drawing, Scene& none) {
     if (runGame(play) != 0) std::exit(1);
     const double rate = sdl.swaps / secondsSince(start);
     if (withPad && gamepads.attached() != 1) {
-        std::fprintf(stderr, "frame_bench: the pad was not taken\n");
+        std::fprintf(stderr, "frame_bench_sdl: the pad was not taken\n");
         std::exit(1);
     }
     sdl.closePads();
@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
     // window still reads its pads here.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "frame_bench: %s\n", sdlError().c_str());
+        std::fprintf(stderr, "frame_bench_sdl: %s\n", sdlError().c_str());
         return 1;
     }
     windowWidth = W;
@@ -213,7 +213,7 @@ int main(int argc, char** argv) {
             GLWindow window;
             std::string error;
             if (!window.open(W, H, true, error)) {
-                std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
+                std::fprintf(stderr, "frame_bench_sdl: %s\n", error.c_str());
                 return 1;
             }
             setRenderState();

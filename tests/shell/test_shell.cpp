@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "fake_gl.h"
+#include "tests/render/fake_gl.h"
 #include "fake_window_system.h"
 #include "scripted_live_input.h"
 #include "render/render.h"

@@ -2,7 +2,7 @@
 
 #include "png_file.h"
 #include "render/render.h"
-#include "shell/sdl/gl_window.h"
+#include "gl_window.h"
 
 namespace {
 constexpr int pngWidth = 1536, pngHeight = 864;

@@ -1,4 +1,4 @@
-// win32_bench.exe [FRAMES]: the Windows game's own loop (shell, world and
+// frame_bench_win32.exe [FRAMES]: the Windows game's own loop (shell, world and
 // drawing on the real Win32 layer) for FRAMES presented frames, then Escape.
 // Prints the time from KW_START_NS (Unix nanoseconds, set just before the
 // program was started) to the first presented frame, and the frame rate.

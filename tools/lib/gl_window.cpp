@@ -1,7 +1,7 @@
 #include "gl_window.h"
 
 #include "render/render.h"
-#include "sdl_window_system.h"
+#include "shell/sdl/sdl_window_system.h"
 
 GLWindow::~GLWindow() {
     if (context_) SDL_GL_DeleteContext(context_);

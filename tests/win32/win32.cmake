@@ -2,7 +2,7 @@
 # cross-compiling emulator): the world, the replays, the drawing code's calls and
 # the window code on its scripted layer. Then the real kwshooter.exe under wine
 # in a private Xvfb, end to end. Every test shares one wine prefix, made for the
-# run and removed after it (tests/windows/wine-prefix.sh).
+# run and removed after it (tests/win32/wine-prefix.sh).
 
 # GoogleTest from Debian's googletest source package, built here for Windows.
 set(KW_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest's source (Debian's googletest package)")
@@ -16,8 +16,8 @@ set(wine_prefix ${CMAKE_CURRENT_BINARY_DIR}/wine-prefix)
 # and XDG_CONFIG_HOME: all in the build tree, with the prefix.
 set(wine_env "WINEPREFIX=${wine_prefix};WINEDEBUG=-all;WINEDLLOVERRIDES=mscoree,mshtml=;WINEARCH=win64"
              "TMPDIR=${wine_prefix}-tmp;XDG_DATA_HOME=${wine_prefix}-tmp/data;XDG_CONFIG_HOME=${wine_prefix}-tmp/config")
-add_test(NAME windows.wine_prefix_up COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-prefix.sh up)
-add_test(NAME windows.wine_prefix_down COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/wine-prefix.sh down)
+add_test(NAME windows.wine_prefix_up COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/wine-prefix.sh up)
+add_test(NAME windows.wine_prefix_down COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/wine-prefix.sh down)
 set_tests_properties(windows.wine_prefix_up PROPERTIES FIXTURES_SETUP wine ENVIRONMENT "${wine_env}")
 set_tests_properties(windows.wine_prefix_down PROPERTIES FIXTURES_CLEANUP wine ENVIRONMENT "${wine_env}")
 
@@ -29,7 +29,7 @@ endfunction()
 
 add_executable(world_tests ${world_test_sources})
 target_link_libraries(world_tests PRIVATE kwreplay kwworld gtest_main)
-target_compile_definitions(world_tests PRIVATE LONG_REPLAY_DIR="${CMAKE_CURRENT_SOURCE_DIR}/long-replays")
+target_compile_definitions(world_tests PRIVATE LONG_REPLAY_DIR="${long_replay_dir}")
 target_link_options(world_tests PRIVATE -static)
 windows_test(world_tests world_tests)
 
@@ -44,7 +44,7 @@ target_link_options(shell_tests PRIVATE -static)
 windows_test(shell_tests shell_tests)
 
 # The Win32 layer's window procedure, on a window of its own.
-add_executable(win32_layer_tests windows/test_win32_layer.cpp)
+add_executable(win32_layer_tests win32/test_win32_layer.cpp)
 target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld gtest_main)
 target_link_options(win32_layer_tests PRIVATE -static)
 windows_test(win32_layer_tests win32_layer_tests)
@@ -57,22 +57,22 @@ windows_test(no_xinput win32_layer_tests --gtest_filter=Win32XInput.*)
 set_tests_properties(windows.no_xinput PROPERTIES ENVIRONMENT "${no_xinput_env};KW_NO_XINPUT=1")
 
 # What Windows reads from the programs' files: version resource, manifest, icon.
-add_executable(pe_probe windows/pe_probe.cpp)
+add_executable(pe_probe win32/pe_probe.cpp)
 target_link_libraries(pe_probe PRIVATE version)
 target_link_options(pe_probe PRIVATE -static)
-windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
+windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
              ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico $<TARGET_FILE:kwshooter> $<TARGET_FILE:kwsim>)
 
 # The programs that ship, as linked and as stripped for shipping, come out as
 # the same bytes every time (Ninja names the steps that make them).
 if(CMAKE_GENERATOR STREQUAL "Ninja")
-  add_test(NAME windows.same_bytes COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh ${CMAKE_BINARY_DIR}
+  add_test(NAME windows.same_bytes COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/same-bytes.sh ${CMAKE_BINARY_DIR}
            ${CMAKE_CURRENT_BINARY_DIR}/same-bytes shell/kwshooter.exe tools/kwsim.exe shipped/kwshooter.exe
            shipped/kwsim.exe)
 endif()
 
 # The portable zip, as made by ./dev.sh windows.
-add_test(NAME windows.zip COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip.sh
+add_test(NAME windows.zip COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/zip.sh
          ${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-windows-x64.zip ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe
          ${CMAKE_CURRENT_BINARY_DIR}/zip)
 
@@ -85,7 +85,7 @@ foreach(replay ${golden_replays})
 endforeach()
 
 # The import table of kwshooter.exe names only DLLs that come with Windows.
-windows_test(system_dlls_only sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/system-dlls.sh $<TARGET_FILE:kwshooter>)
+windows_test(system_dlls_only sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/system-dlls.sh $<TARGET_FILE:kwshooter>)
 
 # End to end: kwshooter.exe under wine in a private Xvfb with a window manager,
 # driven by XTEST keys and checked on screenshots (png_probe from the Linux build).
@@ -94,18 +94,18 @@ set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end
 # installer and a minimise that must hold have cases of their own.
 if(KW_LINUX_BUILD)
   foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer)
-    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
-      set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/${case}.sh)
+      set(script ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/${case}.sh)
     else()
       set(script ${CMAKE_CURRENT_SOURCE_DIR}/e2e/${case}.sh)
     endif()
-    windows_test(e2e.${case} ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh bash ${script})
+    windows_test(e2e.${case} ${support}/with-xvfb.sh bash ${script})
     set_tests_properties(windows.e2e.${case} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
-      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
   # And with no XInput at all, the game starts and plays by keyboard.
-  windows_test(e2e.no_xinput ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scroll.sh)
+  windows_test(e2e.no_xinput ${support}/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scroll.sh)
   get_test_property(windows.e2e.scroll ENVIRONMENT scroll_env)
   string(REPLACE "${wine_env}" "${no_xinput_env}" scroll_env "${scroll_env}")
   string(REPLACE "e2e-scroll" "e2e-no_xinput" scroll_env "${scroll_env}")

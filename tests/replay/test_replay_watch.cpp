@@ -9,7 +9,7 @@
 #include "replay/replay_script.h"
 #include "replay/replay_watch.h"
 #include "replay/world_json.h"
-#include "world_fixture.h"
+#include "tests/world/world_fixture.h"
 
 namespace {
 
