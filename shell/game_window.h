@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game_host.h"
+#include "replay/game_host.h"
 #include "window_system.h"
 
 // The shell's state: one window with its double-buffered OpenGL context.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game_host.h"
+#include "replay/game_host.h"
 #include "window_system.h"
 
 // Written only by handleWindowMessage: 1 from a key's key-down until its key-up.

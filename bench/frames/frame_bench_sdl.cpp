@@ -23,6 +23,7 @@
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/gamepad.h"
+#include "shell/live_play.h"
 #include "shell/main_loop.h"
 #include "tools/lib/gl_window.h"
 #include "shell/sdl/sdl_input.h"

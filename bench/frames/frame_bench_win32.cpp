@@ -9,6 +9,7 @@
 
 #include "render/render.h"
 #include "shell/game_window.h"
+#include "shell/live_play.h"
 #include "shell/main_loop.h"
 #include "shell/win32/win32_live_input.h"
 #include "shell/win32/win32_window_system.h"

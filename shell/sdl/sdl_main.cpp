@@ -2,7 +2,7 @@
 #include "render/render.h"
 #include "sdl_game.h"
 #include "sdl_input.h"
-#include "shell/game_host.h"
+#include "shell/live_play.h"
 
 int main(int, char**) {
     GLScene glScene;

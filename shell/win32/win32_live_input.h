@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/live_input.h"
+#include "replay/live_input.h"
 
 // The live input on Windows: the high-resolution counter, and the thread's
 // keyboard state (as of the messages handled so far) with the pads as last read.

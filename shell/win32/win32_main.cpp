@@ -3,6 +3,7 @@
 
 #include "render/render.h"
 #include "shell/game_window.h"
+#include "shell/live_play.h"
 #include "shell/main_loop.h"
 #include "win32_gamepads.h"
 #include "win32_live_input.h"

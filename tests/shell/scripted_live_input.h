@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/live_input.h"
+#include "replay/live_input.h"
 
 // A layer's live input that reads whatever the test sets: keys, counter, frequency.
 class ScriptedLiveInput : public LiveInput {

@@ -9,6 +9,7 @@
 #include "render/render.h"
 #include "world/input_record.h"
 #include "shell/game_window.h"
+#include "shell/live_play.h"
 #include "shell/main_loop.h"
 #include "world/game.h"
 #include "world/keys.h"
