@@ -3,8 +3,9 @@
 #include <string>
 
 // The platform under the game window, shaped after what the window code needs of
-// it. The SDL2 layer implements it for the game; tests use a scripted fake that
-// can fail any step. Handles are opaque; null means "none".
+// it. Each platform layer implements it (SdlWindowSystem, Win32WindowSystem,
+// WebWindowSystem; shell/LAYERS.md lists what else a layer supplies); tests use
+// a scripted fake that can fail any step. Handles are opaque; null means "none".
 using WindowHandle = void*;
 using DeviceHandle = void*;
 using ContextHandle = void*;
