@@ -50,6 +50,15 @@ TEST(ReplayPacer, AFrameRunsOnceTheClockReachesItsTimeAndNotBefore) {
     });
 }
 
+// Frames of no ticks at the start are due at once, on the watch's first pass:
+// a recording whose first frames measured nothing still starts.
+TEST(ReplayPacer, FramesOfNoTicksAtTheStartAreDueAtOnce) {
+    Replay r;
+    r.frequency = 1000;
+    r.steps = {{2, 0, 0}, {1, 10, 0}};
+    expectPacing(r, {{0.0, {"0", "0*"}}, {0.010, {"10*"}}});
+}
+
 TEST(ReplayPacer, CatchingUpRunsEveryDueFrameAndDrawsOnlyTheLast) {
     // 1200 frames a second, shown at 60: twenty frames a catch-up, one drawn.
     Replay fast;

@@ -218,6 +218,25 @@ TEST_F(CollisionTest, BulletsBeyondTheCorridorStillMeetWhatIsOutThere) {
     EXPECT_EQ(reachableBulletCount(), 2u);
 }
 
+// A bullet's reach is judged where it is after this frame's move: a critter's
+// bullet flying in from beyond the rightmost object meets the player in the
+// very frame it crosses into the range, from either side.
+TEST_F(CollisionTest, ABulletIsJudgedWhereItsMoveTakesIt) {
+    struct Case {
+        float startX;
+        float velocityX;
+    };
+    for (const Case c : {Case{1.0f, -10.0f}, Case{-1.0f, 10.0f}}) {
+        resetWorld();
+        placePlayer(0, 0);
+        bullets.push_back(bulletAt(1, c.startX, 0, {c.velocityX, 0}));
+        moveBulletsAndResolveCollisions(0.1f);
+        ASSERT_EQ(bullets.size(), 1u);
+        EXPECT_EQ(bullets[0].position().x, 0.0f);
+        EXPECT_FALSE(player.alive) << "a bullet flying in from " << c.startX << " passed through the player";
+    }
+}
+
 namespace {
 
 // Where a bullet's x edge lies against one end of the covered range, looking
