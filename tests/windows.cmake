@@ -49,11 +49,12 @@ target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld
 target_link_options(win32_layer_tests PRIVATE -static)
 windows_test(win32_layer_tests win32_layer_tests)
 
-# A Windows with no XInput at all: wine's own DLLs taken away.
+# A Windows with no XInput at all: wine's own DLLs taken away (and the loads
+# by full path, as on Windows 7 without its update, find none either).
 set(no_xinput_env "${wine_env}")
 string(REPLACE "WINEDLLOVERRIDES=mscoree,mshtml=" "WINEDLLOVERRIDES=mscoree,mshtml,xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0="
        no_xinput_env "${no_xinput_env}")
-windows_test(no_xinput win32_layer_tests --gtest_filter=Win32XInput.*)
+windows_test(no_xinput win32_layer_tests --gtest_filter=Win32XInput*)
 set_tests_properties(windows.no_xinput PROPERTIES ENVIRONMENT "${no_xinput_env};KW_NO_XINPUT=1")
 
 # What Windows reads from the programs' files: version resource, manifest, icon.
