@@ -64,18 +64,21 @@ target_link_options(pe_probe PRIVATE -static)
 windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
              ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico $<TARGET_FILE:kwshooter> $<TARGET_FILE:kwsim>)
 
-# The programs that ship, as linked and as stripped for shipping, come out as
-# the same bytes every time (Ninja names the steps that make them).
+# The programs that ship, as linked and as stripped for shipping, and the zip
+# and the installer come out as the same bytes every time (Ninja names the
+# steps that make the programs).
 if(CMAKE_GENERATOR STREQUAL "Ninja")
   add_test(NAME windows.same_bytes COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/same-bytes.sh ${CMAKE_BINARY_DIR}
-           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes shell/kwshooter.exe tools/kwsim.exe shipped/kwshooter.exe
-           shipped/kwsim.exe)
+           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes ${PROJECT_SOURCE_DIR}/packaging/windows/make-packages.sh
+           shell/kwshooter.exe tools/kwsim.exe shipped/kwshooter.exe shipped/kwsim.exe)
 endif()
 
-# The portable zip, as made by ./dev.sh windows.
+# The portable zip, as made by ./dev.sh windows, with the notices of what the
+# game links (as the link's map shows it).
 add_test(NAME windows.zip COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/windows/zip.sh
          ${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-windows-x64.zip ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe
-         ${CMAKE_CURRENT_BINARY_DIR}/zip)
+         ${CMAKE_CURRENT_BINARY_DIR}/zip ${PROJECT_SOURCE_DIR}/packaging/notices/check-notices.sh
+         ${CMAKE_BINARY_DIR}/kwshooter.map)
 
 # The golden replays: kwsim.exe's output, byte for byte the committed one.
 file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
