@@ -97,7 +97,8 @@ set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end
 # The cases that the Linux game runs are run here as they are; fullscreen, the
 # installer and a minimise that must hold have cases of their own.
 if(KW_LINUX_BUILD)
-  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer)
+  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer
+               installer_running)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
       set(script ${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/${case}.sh)
     else()
@@ -105,7 +106,7 @@ if(KW_LINUX_BUILD)
     endif()
     windows_test(e2e.${case} ${CMAKE_CURRENT_SOURCE_DIR}/with-xvfb.sh bash ${script})
     set_tests_properties(windows.e2e.${case} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
-      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/windows/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;NOTICES=${CMAKE_BINARY_DIR}/NOTICES.txt;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
   # And with no XInput at all, the game starts and plays by keyboard.
