@@ -32,7 +32,7 @@ packages=(
 
 # And what the Windows build and its tests under wine need.
 windows_packages=(
-  cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 nsis googletest
+  cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 nsis googletest python3 git
 )
 packages+=("${windows_packages[@]}")
 # And what the browser build and its tests in headless Chromium need.
@@ -130,22 +130,19 @@ build_game() {
 # The Windows build: freeglut from Debian's source for mingw (kept between
 # builds), the game, kwsim and the tests, the zip and the installer, all in
 # build-windows/. The tests' end-to-end cases use the Linux build's png_probe.
+# The packages' files carry the commit's time (or SOURCE_DATE_EPOCH's).
 windows() {
   cmake/third_party/freeglut-mingw.sh build-windows/third_party
   cmake -S . -B build-windows/game -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=ON \
     -DFreeGLUT_DIR="$PWD/build-windows/third_party/freeglut/lib/cmake/FreeGLUT" \
+    -DKW_THIRD_PARTY_SOURCES="$PWD/build-windows/third_party/sources" \
     -DKW_LINUX_BUILD="$PWD/build" >/dev/null
   cmake --build build-windows/game -j "$jobs"
-  (cd build-windows/game && cpack >/dev/null)
-  cp build-windows/game/shipped/kwshooter.exe build-windows/game/shipped/kwsim.exe build-windows/
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-windows/game/CMakeCache.txt)
-  makensis -V2 -DVERSION="$version" -DEXE="$PWD/build-windows/kwshooter.exe" \
-    -DREADME="$PWD/build-windows/game/README.txt" -DICON="$PWD/packaging/icons/kwshooter.ico" \
-    -DOUTFILE="$PWD/build-windows/game/kwshooter-$version-setup.exe" packaging/windows/kwshooter.nsi
-  cp "build-windows/game/kwshooter-$version-windows-x64.zip" "build-windows/game/kwshooter-$version-setup.exe" build-windows/
-  echo "build-windows/: kwshooter.exe kwsim.exe kwshooter-$version-windows-x64.zip kwshooter-$version-setup.exe"
+  local made
+  made=$(packaging/windows/make-packages.sh build-windows/game build-windows/game)
+  cp build-windows/game/shipped/kwshooter.exe build-windows/game/shipped/kwsim.exe $made build-windows/
+  echo "build-windows/: kwshooter.exe kwsim.exe $(for f in $made; do printf '%s ' "$(basename "$f")"; done)"
 }
 
 # The browser build in build-web/, and the site to publish alone in
@@ -172,10 +169,15 @@ web() {
   cp build-web/game/shell/index.html build-web/game/shell/index.js build-web/game/shell/index.wasm "$site/"
   cp build-web/kwsim/tools/kwsim.js build-web/kwsim/tools/kwsim.wasm tools/lib/replay.html "$site/"
   cp packaging/icons/kwshooter-256.png "$site/icon.png"
+  # The notices of what index.wasm and kwsim.wasm link, checked against the
+  # parts that the site must name.
+  packaging/notices/make-notices.sh web build-web/third_party/sources "$site/NOTICES.txt"
+  packaging/notices/check-notices.sh web "$site/NOTICES.txt" >/dev/null
   # Where earlier builds left the site's files.
   rm -f build-web/index.html build-web/index.js build-web/index.wasm build-web/kwsim.js build-web/kwsim.wasm \
     build-web/replay.html
-  echo "$site/: index.html index.js index.wasm (the game), replay.html kwsim.js kwsim.wasm (kwsim), icon.png"
+  echo "$site/: index.html index.js index.wasm (the game), replay.html kwsim.js kwsim.wasm (kwsim), icon.png," \
+    "NOTICES.txt (the third-party notices)"
 }
 
 # The Debian package of the game alone, installed as Debian installs games and

@@ -37,4 +37,8 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libgl1-mesa-dri")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL Unspecified)
 set(CPACK_DEB_COMPONENT_INSTALL OFF)
+# Then the package made is checked: its copyright names every library that the
+# game links, and the game links each of them dynamically.
+set(CPACK_KW_NOTICES_DIR ${PROJECT_SOURCE_DIR}/packaging/notices)
+set(CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/notices/check-deb.cmake)
 include(CPack)

@@ -1,6 +1,6 @@
 # Installing and packaging the game for Windows (included by the top level):
-# the portable zip comes from CPack (cpack -G ZIP in the build directory), the
-# installer from packaging/windows/kwshooter.nsi (./dev.sh windows).
+# the portable zip and the installer (packaging/windows/kwshooter.nsi) come from
+# packaging/windows/make-packages.sh, which ./dev.sh windows runs after the build.
 
 # What each program that ships carries: a version resource from the project's
 # version, with the name and description that Explorer's Properties show (and
@@ -20,6 +20,9 @@ function(windows_shipped_program target description)
   target_link_options(${target} PRIVATE -Wl,--no-insert-timestamp)
 endfunction()
 windows_shipped_program(kwshooter "KW Shooter")
+# The link's map: which libraries' code went into the game, for the test that
+# each of them has its notice in the packages.
+target_link_options(kwshooter PRIVATE -Wl,-Map=${CMAKE_BINARY_DIR}/kwshooter.map)
 windows_shipped_program(kwsim "KW Shooter replay tool")
 
 # The copies that ship, in shipped/: without the debug information, which the
@@ -42,12 +45,15 @@ install(PROGRAMS ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe DESTINATION .)
 # this copy.
 configure_file(${CMAKE_CURRENT_LIST_DIR}/README.txt ${CMAKE_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_BINARY_DIR}/README.txt DESTINATION .)
-set(CPACK_GENERATOR ZIP)
-set(CPACK_PACKAGE_NAME kwshooter)
-set(CPACK_PACKAGE_FILE_NAME kwshooter-${PROJECT_VERSION}-windows-x64)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
-# Stripped already: stripping again would stamp the time of day in.
-set(CPACK_STRIP_FILES OFF)
-set(CPACK_COMPONENTS_ALL Unspecified)
-set(CPACK_ARCHIVE_COMPONENT_INSTALL OFF)
-include(CPack)
+
+# NOTICES.txt: the notices of the third-party code linked into kwshooter.exe,
+# from the Debian copyright files of what the build used (packaging/notices/),
+# with Windows line endings too.
+set(KW_THIRD_PARTY_SOURCES ${CMAKE_BINARY_DIR}/../third_party/sources CACHE PATH
+    "Where cmake/third_party/ unpacked Debian's source packages for this build")
+set(notices_dir ${PROJECT_SOURCE_DIR}/packaging/notices)
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/NOTICES.txt
+  COMMAND bash ${notices_dir}/make-notices.sh windows ${KW_THIRD_PARTY_SOURCES} ${CMAKE_BINARY_DIR}/NOTICES.txt crlf
+  DEPENDS ${notices_dir}/make-notices.sh ${notices_dir}/packages.txt ${notices_dir}/components.txt VERBATIM)
+add_custom_target(notices ALL DEPENDS ${CMAKE_BINARY_DIR}/NOTICES.txt)
+install(FILES ${CMAKE_BINARY_DIR}/NOTICES.txt DESTINATION .)

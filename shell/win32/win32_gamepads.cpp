@@ -1,8 +1,11 @@
 #include "win32_gamepads.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cwchar>
 
 XInputGetStateFunction xinputGetState = nullptr;
+LoadLibraryExFunction loadLibraryEx = LoadLibraryExW;
 
 namespace {
 
@@ -31,7 +34,7 @@ constexpr ButtonRow buttonTable[] = {
 
 // Newest first: Windows 8 and later have 1_4, older ones 1_3 with DirectX, and
 // every Windows since Vista 9_1_0.
-const char* const xinputDlls[] = {"xinput1_4.dll", "xinput1_3.dll", "xinput9_1_0.dll"};
+const wchar_t* const xinputDlls[] = {L"xinput1_4.dll", L"xinput1_3.dll", L"xinput9_1_0.dll"};
 
 bool loadTried = false;
 bool slotConnected[XUSER_MAX_COUNT] = {};
@@ -41,12 +44,26 @@ float unit(SHORT value) { return std::max(-1.0f, float(value) / 32767.0f); }
 
 }  // namespace
 
+HMODULE loadSystemDll(const wchar_t* name) {
+    // Never from the program's folder or the current one, where another DLL of
+    // that name could wait.
+    HMODULE dll = loadLibraryEx(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    if (dll || GetLastError() != ERROR_INVALID_PARAMETER) return dll;
+    // A Windows 7 without its update KB2533623 knows no search flags: the
+    // system folder's full path instead, and the DLL's own imports from there.
+    wchar_t path[MAX_PATH];
+    const UINT length = GetSystemDirectoryW(path, MAX_PATH);
+    const std::size_t nameLength = std::wcslen(name);
+    if (length == 0 || length + 1 + nameLength >= MAX_PATH) return nullptr;
+    path[length] = L'\\';
+    std::wmemcpy(path + length + 1, name, nameLength + 1);
+    return loadLibraryEx(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
 bool loadXInput() {
     if (!loadTried && !xinputGetState) {
-        for (const char* name : xinputDlls) {
-            // Never from the program's folder or the current one, where another
-            // DLL of that name could wait.
-            HMODULE dll = LoadLibraryExA(name, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        for (const wchar_t* name : xinputDlls) {
+            HMODULE dll = loadSystemDll(name);
             if (!dll) continue;
             auto query = reinterpret_cast<XInputGetStateFunction>(
                 reinterpret_cast<void*>(GetProcAddress(dll, "XInputGetState")));
@@ -59,6 +76,11 @@ bool loadXInput() {
     }
     loadTried = true;
     return xinputGetState != nullptr;
+}
+
+void forgetXInput() {
+    loadTried = false;
+    xinputGetState = nullptr;
 }
 
 PadState padStateOf(const XINPUT_GAMEPAD& g) {

@@ -16,9 +16,21 @@
 using XInputGetStateFunction = DWORD(WINAPI*)(DWORD userIndex, XINPUT_STATE* state);
 extern XInputGetStateFunction xinputGetState;
 
+// How the layer loads a DLL: LoadLibraryExW, or a test's stand-in that fails
+// as an older Windows does.
+using LoadLibraryExFunction = HMODULE(WINAPI*)(LPCWSTR name, HANDLE reserved, DWORD flags);
+extern LoadLibraryExFunction loadLibraryEx;
+
+// A DLL of the system's, by NAME, from the system folder only: searched there
+// alone where Windows knows LOAD_LIBRARY_SEARCH_SYSTEM32, else (Windows 7
+// without KB2533623) by its full path in that folder. Null when it is not there.
+HMODULE loadSystemDll(const wchar_t* name);
+
 // Loads XInput once, from the system folder only; later calls do nothing. A
 // query already in place (a test's) is kept. True when there is one.
 bool loadXInput();
+// Forgets what loadXInput found, so that the next call loads again (tests).
+void forgetXInput();
 
 // A pad's state in XInput's terms, in the layout of every layer's pads.
 PadState padStateOf(const XINPUT_GAMEPAD& gamepad);

@@ -584,7 +584,7 @@ def case_replays(b, url):
         print("identical: %s" % os.path.basename(path))
 
 
-SITE_FILES = {"index.html", "index.js", "index.wasm", "replay.html", "kwsim.js", "kwsim.wasm", "icon.png"}
+SITE_FILES = {"index.html", "index.js", "index.wasm", "replay.html", "kwsim.js", "kwsim.wasm", "icon.png", "NOTICES.txt"}
 
 
 def case_site(b, url):

@@ -3,12 +3,14 @@
 //   pe_probe version FILE     the version resource: "fixed A.B.C.D A.B.C.D" (file
 //                             and product version), then NAME=VALUE for each string
 //   pe_probe manifest FILE    the application manifest as the loader reads it:
-//                             run level, supported systems, DPI settings
+//                             run level, supported systems, DPI settings, and
+//                             each assembly it depends on ("dependency=IDENTITY")
 //   pe_probe icon FILE ICO    exit status 0 when FILE's first icon holds exactly
 //                             the images of the icon file ICO, byte for byte
 // Exit status 1, with the reason on standard error, when there is nothing to read.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -109,6 +111,28 @@ int manifest(const char* file) {
         wchar_t value[128];
         if (QueryActCtxSettingsW(0, context, s.space, s.name, value, 128, &written))
             std::printf("%ls=%ls\n", s.name, value);
+    }
+    // The assemblies the context holds besides the program's own (index 1):
+    // those its manifest depends on, as the loader found them.
+    // The answers carry their strings after them: asked for their size first.
+    SIZE_T size = 0;
+    QueryActCtxW(0, context, nullptr, ActivationContextDetailedInformation, nullptr, 0, &size);
+    std::vector<char> details(std::max<SIZE_T>(size, sizeof(ACTIVATION_CONTEXT_DETAILED_INFORMATION)));
+    if (QueryActCtxW(0, context, nullptr, ActivationContextDetailedInformation, details.data(), details.size(),
+                     nullptr)) {
+        const auto* detail = reinterpret_cast<const ACTIVATION_CONTEXT_DETAILED_INFORMATION*>(details.data());
+        for (DWORD index = 2; index <= detail->ulAssemblyCount; ++index) {
+            SIZE_T needed = 0;
+            QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext, nullptr, 0, &needed);
+            if (needed == 0) continue;
+            std::vector<char> info(needed);
+            if (!QueryActCtxW(0, context, &index, AssemblyDetailedInformationInActivationContext, info.data(),
+                              info.size(), nullptr))
+                continue;
+            const auto* assembly = reinterpret_cast<const ACTIVATION_CONTEXT_ASSEMBLY_DETAILED_INFORMATION*>(info.data());
+            if (assembly->lpAssemblyEncodedAssemblyIdentity)
+                std::printf("dependency=%ls\n", assembly->lpAssemblyEncodedAssemblyIdentity);
+        }
     }
     ReleaseActCtx(context);
     return 0;

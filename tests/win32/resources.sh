@@ -3,7 +3,7 @@
 # programs' files. Both carry a version resource of the project's VERSION with
 # their names and no company; the game carries its icon (ICO) and a manifest
 # that the loader accepts: run as the user, per-monitor DPI awareness, the
-# supported Windows versions.
+# supported Windows versions, and Common Controls 6 for the message boxes.
 set -eu
 probe=$1 version=$2 ico=$3 game=$4 kwsim=$5
 status=0
@@ -32,6 +32,10 @@ for line in "runLevel=asInvoker" "dpiAware=true/pm" "dpiAwareness=PerMonitorV2, 
             "supportedOS={35138b9a-5d96-4fbd-8e2d-a2440225f93a}"; do
   printf '%s\n' "$out" | grep -qxF "$line" || no "kwshooter.exe: no \"$line\" in its manifest: $out"
 done
+# The loader resolves the dependency to the machine's own architecture and the
+# newest 6.0 build that the system has.
+printf '%s\n' "$out" | grep -q '^dependency=Microsoft\.Windows\.Common-Controls,.*publicKeyToken="6595b64144ccf1df".*version="6\.0\.[0-9.]*"' ||
+  no "kwshooter.exe: no Common Controls 6 among its manifest's dependencies: $out"
 
 wine "$probe" icon "$game" "$ico" || no "kwshooter.exe does not carry the game's icon"
 [ "$status" = 0 ] && echo "kwshooter.exe and kwsim.exe: version $version, manifest and icon as expected"

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "shell/game_window.h"
@@ -341,7 +342,99 @@ TEST(Win32XInput, TheSystemsXInputLoadsWhereThereIsOne) {
     std::vector<PadState> pads;
     readXInputPads(pads);
     EXPECT_TRUE(pads.empty()) << "a pad under wine, with none plugged in";
-    xinputGetState = nullptr;
+    forgetXInput();
+}
+
+// The loads that the layer asked for, through its seam; those with the search
+// flag fail with `flaggedError` (0: passed on to the system, as they are).
+struct LoadCall {
+    std::wstring name;
+    DWORD flags;
+};
+std::vector<LoadCall> loadCalls;
+DWORD flaggedError = 0;
+
+HMODULE WINAPI recordedLoad(LPCWSTR name, HANDLE reserved, DWORD flags) {
+    loadCalls.push_back({name, flags});
+    if (flaggedError != 0 && (flags & LOAD_LIBRARY_SEARCH_SYSTEM32)) {
+        SetLastError(flaggedError);
+        return nullptr;
+    }
+    return LoadLibraryExW(name, reserved, flags);
+}
+
+std::wstring inSystemFolder(const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    const UINT n = GetSystemDirectoryW(folder, MAX_PATH);
+    return std::wstring(folder, n) + L"\\" + name;
+}
+
+struct SystemDllCase {
+    const char* system;
+    DWORD flaggedError;         // how the load with the search flag fails (0: it does not)
+    bool triesFullPath;         // then asked again by its full path in the system folder
+};
+
+// The system's XInput DLL, through each way the load with the search flag can go.
+constexpr SystemDllCase systemDllCases[] = {
+    {"Windows 8 and later, or 7 with KB2533623", 0, false},
+    {"Windows 7 without KB2533623: the flag is unknown", ERROR_INVALID_PARAMETER, true},
+    {"a Windows without that DLL", ERROR_MOD_NOT_FOUND, false},
+};
+
+class Win32XInputLoad : public ::testing::Test {
+protected:
+    void SetUp() override {
+        loadCalls.clear();
+        loadLibraryEx = recordedLoad;
+    }
+    void TearDown() override {
+        loadLibraryEx = LoadLibraryExW;
+        flaggedError = 0;
+        forgetXInput();
+    }
+};
+
+TEST_F(Win32XInputLoad, FromTheSystemFolderEitherWay) {
+    const bool none = std::getenv("KW_NO_XINPUT") != nullptr;
+    for (const SystemDllCase& c : systemDllCases) {
+        SCOPED_TRACE(c.system);
+        loadCalls.clear();
+        flaggedError = c.flaggedError;
+        HMODULE dll = loadSystemDll(L"xinput1_4.dll");
+        ASSERT_GE(loadCalls.size(), 1u);
+        EXPECT_EQ(loadCalls[0].name, L"xinput1_4.dll");
+        EXPECT_EQ(loadCalls[0].flags, DWORD(LOAD_LIBRARY_SEARCH_SYSTEM32));
+        ASSERT_EQ(loadCalls.size(), c.triesFullPath ? 2u : 1u);
+        if (c.triesFullPath) {
+            EXPECT_EQ(loadCalls[1].name, inSystemFolder(L"xinput1_4.dll"));
+            EXPECT_EQ(loadCalls[1].flags, DWORD(LOAD_WITH_ALTERED_SEARCH_PATH));
+        }
+        const bool loads = !none && c.flaggedError != ERROR_MOD_NOT_FOUND;
+        EXPECT_EQ(dll != nullptr, loads);
+        if (dll) {
+            EXPECT_NE(GetProcAddress(dll, "XInputGetState"), nullptr);
+            FreeLibrary(dll);
+        }
+    }
+}
+
+// On a Windows 7 without the update the game still finds its pads: every DLL
+// asked for by its full path, the newest first, up to the first that loads.
+TEST_F(Win32XInputLoad, OnWindows7WithoutTheUpdateThePadsStillLoad) {
+    const bool none = std::getenv("KW_NO_XINPUT") != nullptr;
+    flaggedError = ERROR_INVALID_PARAMETER;
+    EXPECT_EQ(loadXInput(), !none);
+    EXPECT_EQ(xinputGetState != nullptr, !none);
+    std::vector<std::wstring> fullPaths;
+    for (const LoadCall& call : loadCalls)
+        if (!(call.flags & LOAD_LIBRARY_SEARCH_SYSTEM32)) fullPaths.push_back(call.name);
+    const std::vector<std::wstring> expected =
+        none ? std::vector<std::wstring>{inSystemFolder(L"xinput1_4.dll"), inSystemFolder(L"xinput1_3.dll"),
+                                         inSystemFolder(L"xinput9_1_0.dll")}
+             : std::vector<std::wstring>{inSystemFolder(L"xinput1_4.dll")};
+    EXPECT_EQ(fullPaths, expected);
+    EXPECT_EQ(loadCalls.size(), 2 * expected.size());
 }
 
 }  // namespace

@@ -49,11 +49,12 @@ target_link_libraries(win32_layer_tests PRIVATE kwwin32 kwshell kwrender kwworld
 target_link_options(win32_layer_tests PRIVATE -static)
 windows_test(win32_layer_tests win32_layer_tests)
 
-# A Windows with no XInput at all: wine's own DLLs taken away.
+# A Windows with no XInput at all: wine's own DLLs taken away (and the loads
+# by full path, as on Windows 7 without its update, find none either).
 set(no_xinput_env "${wine_env}")
 string(REPLACE "WINEDLLOVERRIDES=mscoree,mshtml=" "WINEDLLOVERRIDES=mscoree,mshtml,xinput1_1,xinput1_2,xinput1_3,xinput1_4,xinput9_1_0="
        no_xinput_env "${no_xinput_env}")
-windows_test(no_xinput win32_layer_tests --gtest_filter=Win32XInput.*)
+windows_test(no_xinput win32_layer_tests --gtest_filter=Win32XInput*)
 set_tests_properties(windows.no_xinput PROPERTIES ENVIRONMENT "${no_xinput_env};KW_NO_XINPUT=1")
 
 # What Windows reads from the programs' files: version resource, manifest, icon.
@@ -63,18 +64,21 @@ target_link_options(pe_probe PRIVATE -static)
 windows_test(resources sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/resources.sh $<TARGET_FILE:pe_probe> ${PROJECT_VERSION}
              ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico $<TARGET_FILE:kwshooter> $<TARGET_FILE:kwsim>)
 
-# The programs that ship, as linked and as stripped for shipping, come out as
-# the same bytes every time (Ninja names the steps that make them).
+# The programs that ship, as linked and as stripped for shipping, and the zip
+# and the installer come out as the same bytes every time (Ninja names the
+# steps that make the programs).
 if(CMAKE_GENERATOR STREQUAL "Ninja")
   add_test(NAME windows.same_bytes COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/same-bytes.sh ${CMAKE_BINARY_DIR}
-           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes shell/kwshooter.exe tools/kwsim.exe shipped/kwshooter.exe
-           shipped/kwsim.exe)
+           ${CMAKE_CURRENT_BINARY_DIR}/same-bytes ${PROJECT_SOURCE_DIR}/packaging/windows/make-packages.sh
+           shell/kwshooter.exe tools/kwsim.exe shipped/kwshooter.exe shipped/kwsim.exe)
 endif()
 
-# The portable zip, as made by ./dev.sh windows.
+# The portable zip, as made by ./dev.sh windows, with the notices of what the
+# game links (as the link's map shows it).
 add_test(NAME windows.zip COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/zip.sh
          ${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-windows-x64.zip ${CMAKE_BINARY_DIR}/shipped/kwshooter.exe
-         ${CMAKE_CURRENT_BINARY_DIR}/zip)
+         ${CMAKE_CURRENT_BINARY_DIR}/zip ${PROJECT_SOURCE_DIR}/packaging/notices/check-notices.sh
+         ${CMAKE_BINARY_DIR}/kwshooter.map)
 
 # The golden replays: kwsim.exe's output, byte for byte the committed one.
 file(GLOB golden_replays CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/replays/*.replay)
@@ -93,7 +97,8 @@ set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end
 # The cases that the Linux game runs are run here as they are; fullscreen, the
 # installer and a minimise that must hold have cases of their own.
 if(KW_LINUX_BUILD)
-  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer)
+  foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer
+               installer_running)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/${case}.sh)
       set(script ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/${case}.sh)
     else()
@@ -101,7 +106,7 @@ if(KW_LINUX_BUILD)
     endif()
     windows_test(e2e.${case} ${support}/with-xvfb.sh bash ${script})
     set_tests_properties(windows.e2e.${case} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
-      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;NOTICES=${CMAKE_BINARY_DIR}/NOTICES.txt;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
   # And with no XInput at all, the game starts and plays by keyboard.
