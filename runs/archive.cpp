@@ -214,6 +214,19 @@ void Archive::install(httplib::Server& server) {
         answer(res, 200, json{{"removed", *id}});
     }));
 
+    // The library reads a form's body as parameters (and refuses one over 8
+    // KiB itself): a recording is sent as it is, never as a form.
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        const std::string type = req.get_header_value("Content-Type");
+        if (req.method != "POST" || (type.rfind("application/x-www-form-urlencoded", 0) != 0 &&
+                                     type.rfind("multipart/form-data", 0) != 0))
+            return httplib::Server::HandlerResponse::Unhandled;
+        refuse(res, 415, "send the recording itself as the body, as Content-Type: text/plain "
+                         "(curl: --data-binary @FILE -H 'Content-Type: text/plain')");
+        res.set_header("Access-Control-Allow-Origin", "*");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+
     // The board page and the game page may be on another address than the
     // archive: any origin may read it and submit (the key is the only right).
     server.Options(".*", [](const httplib::Request&, httplib::Response& res) {

@@ -102,6 +102,8 @@ int main(int argc, char** argv) {
     client.set_connection_timeout(10);
     client.set_read_timeout(60);
     httplib::Headers headers;
+    if (!config["keys"].is_object()) config["keys"] = json::object();
+    if (!config["keys"][archive].is_object()) config["keys"][archive] = json::object();
     const std::string key = config["keys"][archive].value(name, "");
     if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
     const std::string target = "/api/runs?name=" + httplib::detail::encode_query_param(name) + "&board=" + board;
