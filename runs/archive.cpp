@@ -60,11 +60,13 @@ std::optional<std::int64_t> runId(const httplib::Request& req) {
 
 }  // namespace
 
-Archive::Archive(Store& store, Options options)
-    : store_(store),
+Archive::Archive(Store& writes, Store& reads, Options options)
+    : store_(writes),
+      reads_(reads),
       options_(std::move(options)),
       verifier_(std::size_t(limit(LimitId::waitingRuns))),
-      database_(std::size_t(limit(LimitId::waitingRuns)) * 4) {}
+      database_(std::size_t(limit(LimitId::waitingRuns)) * 4),
+      reader_(std::size_t(limit(LimitId::waitingRuns)) * 4) {}
 
 void Archive::install(httplib::Server& server) {
     // Every answer runs this: the database down is "try again", anything else
@@ -86,6 +88,11 @@ void Archive::install(httplib::Server& server) {
     auto onDatabase = [this](auto job) {
         auto result = database_.call(std::move(job));
         if (!result) throw Unavailable("the database thread has too many requests waiting");
+        return *result;
+    };
+    auto onReader = [this](auto job) {
+        auto result = reader_.call(std::move(job));
+        if (!result) throw Unavailable("the reading thread has too many requests waiting");
         return *result;
     };
 
@@ -151,7 +158,7 @@ void Archive::install(httplib::Server& server) {
         answer(res, 201, body);
     }));
 
-    server.Get("/api/board", guarded([onDatabase, this](const httplib::Request& req, httplib::Response& res) {
+    server.Get("/api/board", guarded([onReader, this](const httplib::Request& req, httplib::Response& res) {
         const std::string board = req.has_param("board") ? req.get_param_value("board") : "main";
         if (board != "main" && board != "open")
             return refuse(res, 400, "board must be main (the default) or open");
@@ -161,7 +168,7 @@ void Archive::install(httplib::Server& server) {
                                ? wholeNumber(req.get_param_value("limit"), 1, limit(LimitId::boardPage))
                                : std::optional<std::int64_t>(std::min<std::int64_t>(50, limit(LimitId::boardPage)));
         if (!offset || !count) return refuse(res, refusalStatus(LimitId::boardPage), refusal(LimitId::boardPage));
-        const BoardPage page = onDatabase([&] { return store_.board(board, *offset, *count); });
+        const BoardPage page = onReader([&] { return reads_.board(board, *offset, *count); });
         json runs = json::array();
         for (const BoardEntry& e : page.runs)
             runs.push_back({{"rank", e.rank},
@@ -173,9 +180,9 @@ void Archive::install(httplib::Server& server) {
                json{{"board", board}, {"offset", *offset}, {"limit", *count}, {"total", page.total}, {"runs", runs}});
     }));
 
-    server.Get(R"(/api/runs/([0-9]+))", guarded([onDatabase, this](const httplib::Request& req, httplib::Response& res) {
+    server.Get(R"(/api/runs/([0-9]+))", guarded([onReader, this](const httplib::Request& req, httplib::Response& res) {
         const auto id = runId(req);
-        const auto info = id ? onDatabase([&] { return store_.run(*id); }) : std::nullopt;
+        const auto info = id ? onReader([&] { return reads_.run(*id); }) : std::nullopt;
         if (!info) return refuse(res, 404, "there is no run " + req.matches[1].str() + " in the archive");
         answer(res, 200,
                json{{"id", info->id},
@@ -193,9 +200,9 @@ void Archive::install(httplib::Server& server) {
     }));
 
     server.Get(R"(/api/runs/([0-9]+)/replay)",
-               guarded([onDatabase, this](const httplib::Request& req, httplib::Response& res) {
+               guarded([onReader, this](const httplib::Request& req, httplib::Response& res) {
                    const auto id = runId(req);
-                   const auto recording = id ? onDatabase([&] { return store_.recording(*id); }) : std::nullopt;
+                   const auto recording = id ? onReader([&] { return reads_.recording(*id); }) : std::nullopt;
                    if (!recording) return refuse(res, 404, "there is no run " + req.matches[1].str() + " in the archive");
                    res.set_header("Content-Disposition",
                                   "attachment; filename=\"kwshooter-run-" + std::to_string(*id) + ".replay\"");

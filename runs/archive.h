@@ -19,13 +19,17 @@ public:
         std::string adminTokenHash;  // empty: removal is off
         bool trustProxy = false;     // take X-Real-IP from a proxy on this machine
     };
-    Archive(Store& store, Options options);
+    // `writes` takes the runs; `reads` (its own connection, and thread) serves
+    // the board and the runs, so that readers do not wait behind commits.
+    Archive(Store& writes, Store& reads, Options options);
     void install(httplib::Server& server);
 
 private:
     Store& store_;
+    Store& reads_;
     Options options_;
     RateLimit rate_;
     Worker verifier_;
     Worker database_;
+    Worker reader_;
 };

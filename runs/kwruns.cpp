@@ -77,15 +77,17 @@ int main(int argc, char** argv) {
         options.adminTokenHash = keyHash(token);
     }
 
-    std::unique_ptr<Database> database;
+    std::unique_ptr<Database> writing, reading;
     try {
-        database = openDatabase(db);
+        writing = openDatabase(db);
+        reading = openDatabase(db);
     } catch (const std::exception& e) {
         return fail(e.what());
     }
-    Store store(std::move(database));
+    Store store(std::move(writing)), reads(std::move(reading));
     try {
         store.ready();
+        reads.ready();
     } catch (const Unavailable& e) {
         // PostgreSQL may come up after the server: it answers 503 until then.
         std::cerr << "kwruns: " << e.what() << "; answering \"unavailable\" until it is reachable\n";
@@ -109,7 +111,7 @@ int main(int argc, char** argv) {
     server.set_read_timeout(time_t(limit(LimitId::readTimeoutSeconds)), 0);
     server.set_write_timeout(time_t(limit(LimitId::readTimeoutSeconds)), 0);
     server.set_keep_alive_timeout(5);
-    Archive archive(store, options);
+    Archive archive(store, reads, options);
     archive.install(server);
 
     const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);

@@ -32,6 +32,7 @@ struct Settings {
     std::string recording;
     long long firstVariant = 2;  // variant 1 is the recording itself
     std::string namePrefix = "load";
+    bool validOnly = false;  // every request a valid run: the archive's own throughput
 };
 
 // The recording with its clock `k` times finer: the same frame times, so the
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         else if (arg == "--recording") s.recording = value;
         else if (arg == "--first-variant") s.firstVariant = std::stoll(value);
         else if (arg == "--names") s.namePrefix = value;
+        else if (arg == "--valid-only") s.validOnly = value == "1";
         else {
             std::fprintf(stderr, "kwruns_load: unknown option %s\n", arg.c_str());
             return 2;
@@ -77,7 +79,7 @@ int main(int argc, char** argv) {
     }
     if (s.port == 0 || s.recording.empty()) {
         std::fprintf(stderr, "usage: kwruns_load --port P --recording WIN.replay [--clients N] [--requests M]\n"
-                             "                   [--first-variant K] [--names PREFIX]\n");
+                             "                   [--first-variant K] [--names PREFIX] [--valid-only 1]\n");
         return 2;
     }
     Replay replay;
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
         if (++unexpected <= 10) std::fprintf(stderr, "kwruns_load: %s\n", what.c_str());
     };
 
+    const auto began = Clock::now();
     std::vector<std::thread> threads;
     for (int c = 0; c < s.clients; ++c) {
         threads.emplace_back([&, c] {
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
             for (int i = 0; i < s.requests; ++i) {
                 const auto started = Clock::now();
                 const auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); };
-                if (i % 4 == 3) {
+                if (i % 4 == 3 && !s.validOnly) {
                     const auto res = client.Get("/api/board?limit=20");
                     const double took = ms();
                     if (!res || res->status != 200) {
@@ -135,7 +138,7 @@ int main(int argc, char** argv) {
                 }
                 httplib::Headers headers;
                 if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
-                if (i % 4 == 2) {
+                if (i % 4 == 2 && !s.validOnly) {
                     const Invalid& bad = invalid[std::size_t(i / 4 + c) % invalid.size()];
                     const std::string who = bad.badName ? name + "\x07" : name;
                     const auto res = client.Post("/api/runs?name=" + httplib::detail::encode_query_param(who), headers,
@@ -164,8 +167,9 @@ int main(int argc, char** argv) {
         });
     }
     for (std::thread& t : threads) t.join();
-    std::printf("accepted %d, refused as expected %d, board reads %d, unexpected %d\n", accepted.load(),
-                refusedAsExpected.load(), boards.load(), unexpected.load());
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    std::printf("accepted %d, refused as expected %d, board reads %d, unexpected %d, in %.2f s\n", accepted.load(),
+                refusedAsExpected.load(), boards.load(), unexpected.load(), seconds);
     std::printf("board latency: p50 %.2f ms, p99 %.2f ms; submission latency: p50 %.2f ms, p99 %.2f ms\n",
                 percentile(boardMs, 0.5), percentile(boardMs, 0.99), percentile(submitMs, 0.5),
                 percentile(submitMs, 0.99));

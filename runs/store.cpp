@@ -26,6 +26,12 @@ const Migration migrations[] = {
       " time_ns BIGINT NOT NULL, PRIMARY KEY (board, name))",
       "CREATE INDEX best_in_order ON best (board, time_ns, run_id)",
       "CREATE INDEX best_by_run ON best (run_id)"}},
+    // The number of players on each board, kept beside it: a page of the board
+    // then does not count 100,000 rows to say how many there are.
+    {2,
+     {"CREATE TABLE boards (board TEXT PRIMARY KEY, players BIGINT NOT NULL)",
+      "INSERT INTO boards (board, players) SELECT 'main', COUNT(*) FROM best WHERE board = 'main'",
+      "INSERT INTO boards (board, players) SELECT 'open', COUNT(*) FROM best WHERE board = 'open'"}},
 };
 
 struct Statement {
@@ -33,7 +39,12 @@ struct Statement {
     const char* sql;
 };
 const Statement statements[] = {
-    {"player_key", "SELECT key_hash FROM players WHERE name = $1"},
+    // Locks the player's row (an update that changes nothing, the same on both):
+    // two servers taking runs of one name take them one after the other.
+    {"player_key", "UPDATE players SET key_hash = key_hash WHERE name = $1 RETURNING key_hash"},
+    {"has_best", "SELECT run_id FROM best WHERE board = $1 AND name = $2"},
+    {"count_player", "UPDATE boards SET players = players + $2 WHERE board = $1"},
+    {"run_name", "SELECT name FROM runs WHERE id = $1"},
     {"claim", "INSERT INTO players (name, key_hash, claimed_at) VALUES ($1, $2, $3) "
               "ON CONFLICT (name) DO NOTHING RETURNING name"},
     {"insert_run", "INSERT INTO runs (name, main_board, ticks, frequency, time_ns, frames, completion_frame, hash,"
@@ -44,16 +55,16 @@ const Statement statements[] = {
                     "ON CONFLICT (board, name) DO UPDATE SET run_id = excluded.run_id, time_ns = excluded.time_ns "
                     "WHERE excluded.time_ns < best.time_ns "
                     "OR (excluded.time_ns = best.time_ns AND excluded.run_id < best.run_id)"},
-    {"rank", "SELECT COUNT(*) FROM best WHERE board = $1 AND name <> $2 "
-             "AND (time_ns < $3 OR (time_ns = $3 AND run_id < $4))"},
+    // A range of the board's index: the runs ahead of this one.
+    {"rank", "SELECT COUNT(*) FROM best WHERE board = $1 AND name <> $2 AND (time_ns, run_id) < ($3, $4)"},
     {"board_page", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at FROM best b "
                    "JOIN runs r ON r.id = b.run_id WHERE b.board = $1 ORDER BY b.time_ns, b.run_id "
                    "LIMIT $2 OFFSET $3"},
-    {"board_total", "SELECT COUNT(*) FROM best WHERE board = $1"},
+    {"board_total", "SELECT players FROM boards WHERE board = $1"},
     {"run_info", "SELECT id, name, ticks, frequency, frames, completion_frame, main_board, submitted_at, final_line,"
                  " time_ns FROM runs WHERE id = $1"},
     {"run_recording", "SELECT recording FROM runs WHERE id = $1"},
-    {"remove_best", "DELETE FROM best WHERE run_id = $1"},
+    {"remove_best", "DELETE FROM best WHERE run_id = $1 RETURNING board"},
     {"remove_run", "DELETE FROM runs WHERE id = $1 RETURNING name"},
     {"refill_best", "INSERT INTO best (board, name, run_id, time_ns) SELECT $1, name, id, time_ns FROM runs "
                     "WHERE name = $2 AND ($1 = 'open' OR main_board = 1) ORDER BY time_ns, id LIMIT 1 "
@@ -68,8 +79,9 @@ int Store::schemaVersion() { return migrations[std::size(migrations) - 1].versio
 
 Store::Store(std::unique_ptr<Database> db) : db_(std::move(db)) {}
 
-template <class F> auto Store::transaction(F&& work) {
-    db_->execute(db_->beginWrite());
+template <class F> auto Store::transaction(F&& work, bool write) {
+    // A read takes no lock: on SQLite it reads beside the writer's connection.
+    db_->execute(write ? db_->beginWrite() : "BEGIN");
     try {
         auto result = work();
         db_->execute("COMMIT");
@@ -129,7 +141,8 @@ std::int64_t Store::rankOf(const std::string& board, const std::string& name, st
     return 1 + number(db_->run("rank", {board, name, timeNs, id}).at(0).at(0));
 }
 
-Submitted Store::submitInTransaction(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash) {
+Submitted Store::submitInTransaction(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash,
+                                     bool ranked) {
     Submitted result;
     auto known = db_->run("player_key", {run.name});
     if (known.empty()) {
@@ -151,9 +164,13 @@ Submitted Store::submitInTransaction(const NewRun& run, const std::string& keyHa
         return result;
     }
     result.id = number(inserted[0][0]);
-    db_->run("best_upsert", {std::string("open"), run.name, result.id, run.timeNs});
-    if (run.mainBoard) db_->run("best_upsert", {std::string("main"), run.name, result.id, run.timeNs});
-    result.rank = rankOf(run.mainBoard ? "main" : "open", run.name, run.timeNs, result.id);
+    for (const char* board : {"open", "main"}) {
+        if (board == std::string("main") && !run.mainBoard) continue;
+        if (db_->run("has_best", {std::string(board), run.name}).empty())
+            db_->run("count_player", {std::string(board), std::int64_t(1)});
+        db_->run("best_upsert", {std::string(board), run.name, result.id, run.timeNs});
+    }
+    if (ranked) result.rank = rankOf(run.mainBoard ? "main" : "open", run.name, run.timeNs, result.id);
     return result;
 }
 
@@ -166,7 +183,7 @@ Submitted Store::submit(const NewRun& run, const std::string& keyHash, const std
     ready();
     try {
         return transaction([&] {
-            Submitted s = submitInTransaction(run, keyHash, newKeyHash);
+            Submitted s = submitInTransaction(run, keyHash, newKeyHash, true);
             if (s.outcome != Outcome::accepted) throw Refused{s};
             return s;
         });
@@ -178,14 +195,14 @@ Submitted Store::submit(const NewRun& run, const std::string& keyHash, const std
 void Store::submitMany(const std::vector<NewRun>& runs, const std::string& keyHash) {
     ready();
     transaction([&] {
-        for (const NewRun& run : runs) submitInTransaction(run, keyHash, keyHash);
+        for (const NewRun& run : runs) submitInTransaction(run, keyHash, keyHash, false);
         return 0;
     });
 }
 
 BoardPage Store::board(const std::string& board, std::int64_t offset, std::int64_t limit) {
     ready();
-    return transaction([&] {
+    return readTransaction([&] {
         BoardPage page;
         page.total = number(db_->run("board_total", {board}).at(0).at(0));
         std::int64_t rank = offset;
@@ -205,7 +222,7 @@ BoardPage Store::board(const std::string& board, std::int64_t offset, std::int64
 
 std::optional<RunInfo> Store::run(std::int64_t id) {
     ready();
-    return transaction([&]() -> std::optional<RunInfo> {
+    return readTransaction([&]() -> std::optional<RunInfo> {
         const auto rows = db_->run("run_info", {id});
         if (rows.empty()) return std::nullopt;
         const Row& row = rows[0];
@@ -234,12 +251,17 @@ std::optional<std::string> Store::recording(std::int64_t id) {
 bool Store::remove(std::int64_t id) {
     ready();
     return transaction([&] {
-        db_->run("remove_best", {id});
-        const auto removed = db_->run("remove_run", {id});
-        if (removed.empty()) return false;
-        const std::string name = removed[0][0].value_or("");
-        db_->run("refill_best", {std::string("open"), name});
-        db_->run("refill_best", {std::string("main"), name});
+        const auto named = db_->run("run_name", {id});
+        if (named.empty()) return false;
+        const std::string name = named[0][0].value_or("");
+        db_->run("player_key", {name});
+        const auto boards = db_->run("remove_best", {id});
+        db_->run("remove_run", {id});
+        for (const Row& board : boards) {
+            db_->run("refill_best", {board[0].value_or(""), name});
+            if (db_->run("has_best", {board[0].value_or(""), name}).empty())
+                db_->run("count_player", {board[0].value_or(""), std::int64_t(-1)});
+        }
         return true;
     });
 }

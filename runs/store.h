@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "database.h"
@@ -67,10 +68,12 @@ public:
     static int schemaVersion();
 
 private:
-    Submitted submitInTransaction(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash);
+    Submitted submitInTransaction(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash,
+                                  bool ranked);
     std::int64_t rankOf(const std::string& board, const std::string& name, std::int64_t timeNs, std::int64_t id);
     void migrate();
-    template <class F> auto transaction(F&& work);
+    template <class F> auto transaction(F&& work, bool write = true);
+    template <class F> auto readTransaction(F&& work) { return transaction(std::forward<F>(work), false); }
 
     std::unique_ptr<Database> db_;
     std::uint64_t preparedFor_ = 0;  // the connection the statements are prepared on

@@ -149,7 +149,8 @@ class Postgres:
     socket there. PostgreSQL refuses to run as root: then it runs as nobody, in a folder
     nobody owns."""
 
-    def __init__(self):
+    def __init__(self, fsync=False):
+        self.fsync = fsync  # off in the tests: nothing here outlives the machine
         self.root = work_dir("pg-")
         self.data = os.path.join(self.root, "data")
         self.socket = self.root
@@ -175,7 +176,8 @@ class Postgres:
 
     def start(self):
         self._run([_pg_bin("pg_ctl"), "-D", self.data, "-w", "-t", "60", "-l", os.path.join(self.root, "log"),
-                   "-o", "-c listen_addresses='' -k %s -p 5432 -c fsync=off -c max_connections=40" % self.socket,
+                   "-o", "-c listen_addresses='' -k %s -p 5432 -c fsync=%s -c max_connections=40"
+                   % (self.socket, "on" if self.fsync else "off"),
                    "start"])
 
     def stop(self):
@@ -192,14 +194,14 @@ class Postgres:
 class Backend:
     """A database for kwruns: a fresh SQLite file, or a fresh PostgreSQL."""
 
-    def __init__(self, kind):
+    def __init__(self, kind, fsync=False):
         self.kind = kind
         self.dir = work_dir("runs-")
         self.pg = None
         if kind == "sqlite":
             self.url = "sqlite:" + os.path.join(self.dir, "archive.sqlite")
         elif kind == "postgresql":
-            self.pg = Postgres()
+            self.pg = Postgres(fsync)
             self.url = self.pg.url
         else:
             raise Failure("no backend %r" % kind)

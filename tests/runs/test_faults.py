@@ -79,6 +79,7 @@ def whole_board(port, board="open"):
         runs += page["runs"]
         offset += 100
         if offset >= page["total"]:
+            check(len(runs) == page["total"], "the board says %d players and lists %d" % (page["total"], len(runs)))
             return runs
 
 
