@@ -17,6 +17,7 @@ os.environ.setdefault("SOURCE", SOURCE)
 os.environ.setdefault("KWRUNS", os.path.join(BUILD, "runs", "kwruns"))
 os.environ.setdefault("KWSIM", os.path.join(BUILD, "tools", "kwsim"))
 os.environ.setdefault("WORK", os.path.join(BUILD, "runs-bench"))
+sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(SOURCE, "tests", "runs"))
 import harness  # noqa: E402
 
