@@ -130,6 +130,8 @@ class Server:
                 self.process.wait()
         err = self.process.stderr.read().decode()
         self._close_pipes()
+        # SIGTERM ends kwruns cleanly: anything else (a sanitizer's report) fails the test.
+        check(self.process.returncode == 0, "kwruns ended with %s: %s" % (self.process.returncode, err[-3000:]))
         return err
 
     def _close_pipes(self):
