@@ -18,11 +18,20 @@
     return td;
   }
 
-  async function watch(event, id, button) {
+  // Watch opens the game page on the run; Share shows its link, to copy.
+  async function watch(event, id, button, share) {
     event.preventDefault();
     say("");
     try {
       const link = await kwArchive.runLink(await kwArchive.recording(id));
+      if (link && share) {
+        const box = element("share-link");
+        box.value = link;
+        box.hidden = false;
+        box.select();
+        say("The link to run " + id + " is selected: copy it and send it.");
+        return;
+      }
       if (link) {
         location.assign(link);
         return;
@@ -54,8 +63,13 @@
       button.href = "#";
       button.className = "watch";
       button.textContent = "Watch";
-      button.addEventListener("click", (event) => watch(event, run.id, button));
-      watchCell.appendChild(button);
+      button.addEventListener("click", (event) => watch(event, run.id, button, false));
+      const share = document.createElement("a");
+      share.href = "#";
+      share.className = "share";
+      share.textContent = "Share";
+      share.addEventListener("click", (event) => watch(event, run.id, button, true));
+      watchCell.append(button, " ", share);
       body.appendChild(row);
     }
     state.total = page.total;

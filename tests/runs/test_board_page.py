@@ -89,8 +89,12 @@ def main():
         browser.wait_for(ROWS + " === 3", 20)
         row = browser.evaluate("[...document.querySelectorAll('#board tr')].findIndex(r => "
                                "r.querySelector('td.name').textContent === %s)" % json.dumps(MARKUP_NAME))
+        browser.evaluate("document.querySelectorAll('#board a.share')[%d].click(); true" % row)
+        browser.wait_for("!document.getElementById('share-link').hidden", 20)
+        shared = browser.evaluate("document.getElementById('share-link').value")
         browser.evaluate("document.querySelectorAll('#board a.watch')[%d].click(); true" % row)
         browser.wait_for("location.pathname.endsWith('/index.html') && location.hash.startsWith('#run=')", 20)
+        check(browser.evaluate("location.href") == shared, "Share's link is not the one Watch opens")
         data = browser.evaluate("location.hash").split("#run=")[1]
         import zlib
         check(zlib.decompress(base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))).decode() ==
