@@ -103,7 +103,8 @@ void Archive::install(httplib::Server& server) {
         if (!rate_.allow(address, limit(LimitId::submissionsPerMinute)))
             return refuse(res, refusalStatus(LimitId::submissionsPerMinute), refusal(LimitId::submissionsPerMinute));
         const std::string name = req.get_param_value("name");
-        if (!validName(name)) return refuse(res, refusalStatus(LimitId::nameCharacters), refusal(LimitId::nameCharacters));
+        if (!validName(name))
+            return refuse(res, refusalStatus(LimitId::nameCharacters), refusal(LimitId::nameCharacters));
         const std::string board = req.has_param("board") ? req.get_param_value("board") : "main";
         if (board != "main" && board != "open")
             return refuse(res, 400, "board must be main (the default) or open");
@@ -203,13 +204,15 @@ void Archive::install(httplib::Server& server) {
                guarded([onReader, this](const httplib::Request& req, httplib::Response& res) {
                    const auto id = runId(req);
                    const auto recording = id ? onReader([&] { return reads_.recording(*id); }) : std::nullopt;
-                   if (!recording) return refuse(res, 404, "there is no run " + req.matches[1].str() + " in the archive");
+                   if (!recording)
+                       return refuse(res, 404, "there is no run " + req.matches[1].str() + " in the archive");
                    res.set_header("Content-Disposition",
                                   "attachment; filename=\"kwshooter-run-" + std::to_string(*id) + ".replay\"");
                    res.set_content(*recording, "text/plain; charset=us-ascii");
                }));
 
-    server.Delete(R"(/api/runs/([0-9]+))", guarded([onDatabase, this](const httplib::Request& req, httplib::Response& res) {
+    server.Delete(R"(/api/runs/([0-9]+))", guarded([onDatabase, this](const httplib::Request& req,
+                                                                      httplib::Response& res) {
         if (options_.adminTokenHash.empty())
             return refuse(res, 403, "removal is off on this server; start it with --admin-token-file FILE");
         const auto token = bearer(req);

@@ -29,7 +29,8 @@ RUNS_ON_BOARD = 100000
 
 
 def pinned(core):
-    return ["taskset", "-c", str(core)] if subprocess.run(["which", "taskset"], capture_output=True).returncode == 0 else []
+    found = subprocess.run(["which", "taskset"], capture_output=True).returncode == 0
+    return ["taskset", "-c", str(core)] if found else []
 
 
 def kwsim_per_second(path, count):

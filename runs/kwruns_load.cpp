@@ -115,7 +115,9 @@ int main(int argc, char** argv) {
             std::string key;
             for (int i = 0; i < s.requests; ++i) {
                 const auto started = Clock::now();
-                const auto ms = [&] { return std::chrono::duration<double, std::milli>(Clock::now() - started).count(); };
+                const auto ms = [&] {
+                    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+                };
                 if (i % 4 == 3 && !s.validOnly) {
                     const auto res = client.Get("/api/board?limit=20");
                     const double took = ms();

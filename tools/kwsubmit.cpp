@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     recording << in.rdbuf();
 
     httplib::Client client(archive);
-    if (!client.is_valid()) return fail("'" + archive + "' is not an archive address (http://HOST:PORT or https://...)");
+    if (!client.is_valid())
+        return fail("'" + archive + "' is not an archive address (http://HOST:PORT or https://...)");
     client.set_connection_timeout(10);
     client.set_read_timeout(60);
     httplib::Headers headers;
@@ -120,6 +121,7 @@ int main(int argc, char** argv) {
     if (!writeConfig(path, config)) std::cerr << "kwsubmit: cannot write " << path << "\n";
     std::printf("run %lld: %.3f s, rank %lld on the %s board\n", answer.value("id", 0LL), answer.value("time", 0.0),
                 answer.value("rank", 0LL), answer.value("board", "main").c_str());
-    if (answer.contains("key")) std::printf("the name '%s' is yours: its key is kept in %s\n", name.c_str(), path.c_str());
+    if (answer.contains("key"))
+        std::printf("the name '%s' is yours: its key is kept in %s\n", name.c_str(), path.c_str());
     return 0;
 }

@@ -50,7 +50,8 @@ window.kwArchive = (() => {
   async function runLink(bytes, gamePage) {
     const packed = await deflated(bytes);
     let binary = "";
-    for (let i = 0; i < packed.length; i += 0x8000) binary += String.fromCharCode.apply(null, packed.subarray(i, i + 0x8000));
+    for (let i = 0; i < packed.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, packed.subarray(i, i + 0x8000));
     const data = btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
     const link = new URL(gamePage || "index.html", location.href).href + "#run=" + data;
     return link.length <= linkLimit ? link : null;

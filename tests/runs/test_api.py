@@ -83,10 +83,12 @@ def main():
     def duplicate_is_one_run():
         before = a.everything()
         # The same run with its comments, spacing and grouping changed is the same recording.
-        respelled = b"# again\n" + win.replace(b"repeat 6 1 right space", b"repeat 3 1 space  right\nrepeat 3 1 right space")
+        respelled = b"# again\n" + win.replace(b"repeat 6 1 right space",
+                                                b"repeat 3 1 space  right\nrepeat 3 1 right space")
         for name, body in [("alice", win), ("bob", win), ("bob", respelled)]:
             status, answer = a.submit(name, body, bearer(a.keys["alice"]) if name == "alice" else None)
-            check(status == 409 and "as run %d" % state["win_id"] in answer["error"], "%s: %s %s" % (name, status, answer))
+            check(status == 409 and "as run %d" % state["win_id"] in answer["error"],
+                  "%s: %s %s" % (name, status, answer))
         check(a.everything() == before, "a duplicate changed the board")
         # bob was not claimed by the refused run: his first run claims him now.
         status, answer = a.submit("bob", a.fresh())
@@ -249,8 +251,8 @@ def main():
                 answer += chunk
             slow.close()
             check(b"201" not in answer.split(b"\r\n")[0], "the slow client's run was taken: %r" % answer[:200])
-            check(not any(r["name"] == "slow" for r in call(b.port, "GET", "/api/board?board=open&limit=100")[1]["runs"]),
-                  "the slow client's run is on the board")
+            everyone = call(b.port, "GET", "/api/board?board=open&limit=100")[1]["runs"]
+            check(not any(r["name"] == "slow" for r in everyone), "the slow client's run is on the board")
         finally:
             b.stop()
 

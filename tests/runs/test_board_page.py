@@ -11,6 +11,8 @@ import json
 import os
 import sys
 import threading
+import urllib.parse
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from cdp import Browser, CdpError  # noqa: E402
@@ -51,7 +53,7 @@ def main():
     archive = Server(backend.url, "--limit", "submissions_per_minute=1000")
     win = open(WIN, "rb").read()
     for name, body in [(MARKUP_NAME, win), ("plain", variant(3))]:
-        status, answer = call(archive.port, "POST", "/api/runs?name=" + __import__("urllib.parse").parse.quote(name), body)
+        status, answer = call(archive.port, "POST", "/api/runs?name=" + urllib.parse.quote(name), body)
         check(status == 201, "%r: %s %s" % (name, status, answer))
     bare, bare_url = serve(None)
     site, url = serve(archive.port)
@@ -81,8 +83,8 @@ def main():
             asked.append(browser.evaluate("window.asked"))
         check(asked == [1, 1], "the name was asked %r times" % asked)
         check(browser.evaluate("localStorage.getItem('kwArchiveName')") == "page player", "the name is not kept")
-        check(len(json.loads(browser.evaluate("localStorage.getItem('kwArchiveKeys')")).popitem()[1]["page player"]) == 43,
-              "the key is not kept")
+        kept = json.loads(browser.evaluate("localStorage.getItem('kwArchiveKeys')"))
+        check(len(kept.popitem()[1]["page player"]) == 43, "the key is not kept")
 
         # Watch on the markup-named run: the game page plays it from its link to Level Complete.
         browser.evaluate("kwBoard.load().then(() => true)")
@@ -96,7 +98,6 @@ def main():
         browser.wait_for("location.pathname.endsWith('/index.html') && location.hash.startsWith('#run=')", 20)
         check(browser.evaluate("location.href") == shared, "Share's link is not the one Watch opens")
         data = browser.evaluate("location.hash").split("#run=")[1]
-        import zlib
         check(zlib.decompress(base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))).decode() ==
               call(archive.port, "GET", "/api/runs/1/replay")[1].decode(), "the link holds another recording")
         browser.wait_for("typeof kwPage !== 'undefined' && kwPage.state.runs.kind === 'watch'", 30)

@@ -97,8 +97,10 @@ def every_acknowledged_run_once(port, stream):
         check(status == 200 and run["name"] == name, "acknowledged run %d: %s %s" % (run_id, status, run))
     # And none stored twice: each acknowledged recording again is a duplicate of its own run.
     for run_id, (name, k) in list(stream.acked.items())[:40]:
-        status, answer = call(port, "POST", "/api/runs?name=" + name, variant(k), bearer(stream.keys.get(name, "x" * 43)))
-        check(status == 409 and answer["error"].endswith("as run %d" % run_id), "run %d again: %s %s" % (run_id, status, answer))
+        key = bearer(stream.keys.get(name, "x" * 43))
+        status, answer = call(port, "POST", "/api/runs?name=" + name, variant(k), key)
+        check(status == 409 and answer["error"].endswith("as run %d" % run_id),
+              "run %d again: %s %s" % (run_id, status, answer))
     return runs
 
 
@@ -132,7 +134,8 @@ def postgres_restart():
         down_at = len(stream.statuses)
         stream.wait_for("five answers of 503", lambda: stream.statuses[down_at:].count(503) >= 5)
         status, answer = call(server.port, "GET", "/api/board")
-        check(status == 503 and "try again" in answer["error"], "the board while PostgreSQL is down: %s %s" % (status, answer))
+        check(status == 503 and "try again" in answer["error"],
+              "the board while PostgreSQL is down: %s %s" % (status, answer))
         acked_while_down = len(stream.acked)
         backend.pg.start()
         stream.wait_for("20 acknowledged runs after PostgreSQL is back",
@@ -165,8 +168,8 @@ def two_servers():
         for entry in board_a:
             first = min(i for i, (name, _) in stream.acked.items() if name == entry["name"])
             check(entry["id"] == first, "%s: best %d, their first run %d" % (entry["name"], entry["id"], first))
-        check(call(a.port, "GET", "/api/runs/%d" % board_a[0]["id"]) == call(b.port, "GET", "/api/runs/%d" % board_a[0]["id"]),
-              "one run, two answers")
+        first = "/api/runs/%d" % board_a[0]["id"]
+        check(call(a.port, "GET", first) == call(b.port, "GET", first), "one run, two answers")
         every_acknowledged_run_once(b.port, stream)
         print("%d acknowledged through two servers; one board of %d players" % (len(stream.acked), len(board_a)))
     finally:

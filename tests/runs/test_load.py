@@ -21,8 +21,8 @@ def main(kind):
         print(p.stdout.decode() + p.stderr.decode())
         check(p.returncode == 0, "kwruns_load found unexpected answers")
         status, page = call(server.port, "GET", "/api/board?limit=100")
-        check(status == 200 and sorted(r["name"] for r in page["runs"]) == sorted("load-%d" % c for c in range(CLIENTS)),
-              "the board after the load: %s" % page)
+        players = sorted("load-%d" % c for c in range(CLIENTS))
+        check(status == 200 and sorted(r["name"] for r in page["runs"]) == players, "the board after the load: %s" % page)
         accepted = int(p.stdout.decode().split("accepted ")[1].split(",")[0])
         check(accepted == CLIENTS * REQUESTS // 2, "%d runs accepted, not %d" % (accepted, CLIENTS * REQUESTS // 2))
     finally:
