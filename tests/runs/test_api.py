@@ -25,7 +25,11 @@ class Archive:
         args = ["--admin-token-file", token_file]
         for name, value in LIMITS.items():
             args += ["--limit", "%s=%d" % (name, value)]
-        self.server = Server(self.backend.url, *args)
+        try:
+            self.server = Server(self.backend.url, *args)
+        except Exception:
+            self.backend.close()
+            raise
         self.port = self.server.port
         self.keys = {}
         self.next_variant = 2
@@ -44,9 +48,10 @@ class Archive:
         return [call(self.port, "GET", "/api/board?board=%s&limit=100" % b)[1] for b in ("main", "open")]
 
     def close(self):
-        err = self.server.stop()
-        self.backend.close()
-        return err
+        try:
+            return self.server.stop()
+        finally:
+            self.backend.close()
 
 
 def main():

@@ -50,15 +50,16 @@ def serve(archive_port):
 
 def main():
     backend = Backend("sqlite")
-    archive = Server(backend.url, "--limit", "submissions_per_minute=1000")
-    win = open(WIN, "rb").read()
-    for name, body in [(MARKUP_NAME, win), ("plain", variant(3))]:
-        status, answer = call(archive.port, "POST", "/api/runs?name=" + urllib.parse.quote(name), body)
-        check(status == 201, "%r: %s %s" % (name, status, answer))
-    bare, bare_url = serve(None)
-    site, url = serve(archive.port)
-    browser = Browser()
+    archive = bare = site = browser = None
     try:
+        archive = Server(backend.url, "--limit", "submissions_per_minute=1000")
+        win = open(WIN, "rb").read()
+        for name, body in [(MARKUP_NAME, win), ("plain", variant(3))]:
+            status, answer = call(archive.port, "POST", "/api/runs?name=" + urllib.parse.quote(name), body)
+            check(status == 201, "%r: %s %s" % (name, status, answer))
+        bare, bare_url = serve(None)
+        site, url = serve(archive.port)
+        browser = Browser()
         # With no archive configured, the page says so and lists nothing.
         browser.navigate(bare_url + "board.html")
         browser.wait_for("document.getElementById('message').textContent.includes('no run archive')", 10)
@@ -107,11 +108,14 @@ def main():
         check(line + "\n" == final and '"levelComplete":true' in line, "the game page's last line: %s" % line[:200])
         print("listed, the name as text, watched to Level Complete")
     finally:
-        browser.close()
-        site.shutdown()
-        bare.shutdown()
-        archive.stop()
-        backend.close()
+        for started in (browser, site, bare):
+            if started:
+                started.close() if started is browser else started.shutdown()
+        try:
+            if archive:
+                archive.stop()
+        finally:
+            backend.close()
 
 
 if __name__ == "__main__":

@@ -27,7 +27,7 @@ class Stream:
         self.first_variant = first_variant
         self.names = names     # a function of the attempt's number, or None: a name for each
         self.keys = {}
-        self.threads = [threading.Thread(target=self._submit) for _ in range(threads)]
+        self.threads = [threading.Thread(target=self._submit, daemon=True) for _ in range(threads)]
         for t in self.threads:
             t.start()
 
@@ -71,6 +71,16 @@ class Stream:
         check(not getattr(self, "unexpected", None), "unexpected answer %s" % (getattr(self, "unexpected", None),))
 
 
+def stop_all(servers, backend):
+    """Stops the servers that were started, and removes the database, whatever failed."""
+    try:
+        for server in servers:
+            if server and server.process.poll() is None:
+                server.stop()
+    finally:
+        backend.close()
+
+
 def whole_board(port, board="open"):
     runs, offset = [], 0
     while True:
@@ -106,8 +116,9 @@ def every_acknowledged_run_once(port, stream):
 
 def kill(kind):
     backend = Backend(kind)
-    server = Server(backend.url, *LIMITS)
+    server = None
     try:
+        server = Server(backend.url, *LIMITS)
         stream = Stream(lambda: [server.port], total=300)
         stream.wait_for("30 acknowledged runs", lambda: len(stream.acked) >= 30)
         server.kill()
@@ -120,14 +131,14 @@ def kill(kind):
         print("%d acknowledged, %d on the board, %d unanswered while down, none lost"
               % (len(stream.acked), len(runs), stream.statuses.count(None)))
     finally:
-        server.stop()
-        backend.close()
+        stop_all([server], backend)
 
 
 def postgres_restart():
     backend = Backend("postgresql")
-    server = Server(backend.url, *LIMITS)
+    server = None
     try:
+        server = Server(backend.url, *LIMITS)
         stream = Stream(lambda: [server.port], total=100000)
         stream.wait_for("20 acknowledged runs", lambda: len(stream.acked) >= 20)
         backend.pg.stop()
@@ -148,15 +159,15 @@ def postgres_restart():
         print("%d acknowledged, %d answered 503 while PostgreSQL was down, %d on the board, none lost"
               % (len(stream.acked), stream.statuses.count(503), len(runs)))
     finally:
-        server.stop()
-        backend.close()
+        stop_all([server], backend)
 
 
 def two_servers():
     backend = Backend("postgresql")
-    a = Server(backend.url, *LIMITS)
-    b = Server(backend.url, *LIMITS)
+    a = b = None
     try:
+        a = Server(backend.url, *LIMITS)
+        b = Server(backend.url, *LIMITS)
         # Eight names for 300 runs: the same name claimed and improved through both servers at once.
         stream = Stream(lambda: [a.port, b.port], threads=6, total=300, names=lambda n: "pair-%d" % (n % 8))
         stream.finish()
@@ -173,9 +184,7 @@ def two_servers():
         every_acknowledged_run_once(b.port, stream)
         print("%d acknowledged through two servers; one board of %d players" % (len(stream.acked), len(board_a)))
     finally:
-        a.stop()
-        b.stop()
-        backend.close()
+        stop_all([a, b], backend)
 
 
 if __name__ == "__main__":

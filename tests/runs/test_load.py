@@ -14,8 +14,9 @@ CLIENTS, REQUESTS = 16, 40
 
 def main(kind):
     backend = Backend(kind)
-    server = Server(backend.url, "--limit", "submissions_per_minute=100000")
+    server = None
     try:
+        server = Server(backend.url, "--limit", "submissions_per_minute=100000")
         p = subprocess.run([KWRUNS_LOAD, "--port", str(server.port), "--recording", WIN, "--clients", str(CLIENTS),
                             "--requests", str(REQUESTS)], capture_output=True, timeout=150)
         print(p.stdout.decode() + p.stderr.decode())
@@ -26,8 +27,11 @@ def main(kind):
         accepted = int(p.stdout.decode().split("accepted ")[1].split(",")[0])
         check(accepted == CLIENTS * REQUESTS // 2, "%d runs accepted, not %d" % (accepted, CLIENTS * REQUESTS // 2))
     finally:
-        server.stop()
-        backend.close()
+        try:
+            if server:
+                server.stop()
+        finally:
+            backend.close()
 
 
 if __name__ == "__main__":
