@@ -10,6 +10,7 @@
 #   ./dev.sh windows   kwshooter.exe and kwsim.exe for Windows, the portable zip and the installer
 #   ./dev.sh web       the game and kwsim for the browser, in build-web/; the site to publish in build-web/site/
 #   ./dev.sh web serve that site, served on 127.0.0.1 (prints the address)
+#   ./dev.sh runs [ARGS]  the run archive (kwruns) on SQLite in build/runs-archive/, on 127.0.0.1:8080
 #   ./dev.sh package   the Debian package of the game (build-package/kwshooter_1.0.0_amd64.deb)
 #   ./dev.sh install-package   that package, installed with apt (sudo when not root)
 set -euo pipefail
@@ -40,6 +41,14 @@ web_packages=(
   cmake ninja-build dpkg-dev emscripten nodejs chromium python3
 )
 packages+=("${web_packages[@]}")
+# And what the run archive (runs/) and its tests need: the HTTP and JSON
+# libraries, SQLite, PostgreSQL's client library and server (the tests start
+# their own), OpenSSL for the keys' hashes.
+runs_packages=(
+  cmake ninja-build g++ pkg-config libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libpq-dev
+  postgresql libssl-dev python3
+)
+packages+=("${runs_packages[@]}")
 
 # install_missing [PACKAGE ...]: apt-get installs those of the packages (all of
 # the project's by default) that are not installed yet.
@@ -173,6 +182,8 @@ web() {
   # parts that the site must name.
   packaging/notices/make-notices.sh web build-web/third_party/sources "$site/NOTICES.txt"
   packaging/notices/check-notices.sh web "$site/NOTICES.txt" >/dev/null
+  # The run archive's board page, and the script the game page submits with.
+  cp runs/site/board.html runs/site/board.js runs/site/archive.js runs/site/archive-config.js "$site/"
   # Where earlier builds left the site's files.
   rm -f build-web/index.html build-web/index.js build-web/index.wasm build-web/kwsim.js build-web/kwsim.wasm \
     build-web/replay.html
@@ -262,6 +273,14 @@ case "${1:-}" in
       echo "Serving build-web/site/ at http://127.0.0.1:$port/ (Ctrl+C stops)"
       exec python3 -m http.server "$port" --bind 127.0.0.1 --directory build-web/site
     fi
+    ;;
+  runs)
+    # The archive on SQLite: the file build/runs-archive/kwruns.sqlite, made on first start.
+    install_missing "${runs_packages[@]}" "${player_packages[@]}" libpng-dev
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
+    cmake --build build -j "$jobs" --target kwruns kwsubmit
+    mkdir -p build/runs-archive
+    exec build/runs/kwruns --listen 127.0.0.1:8080 --db sqlite:build/runs-archive/kwruns.sqlite "${@:2}"
     ;;
   package)
     install_missing "${player_packages[@]}" dpkg-dev

@@ -1,0 +1,67 @@
+// kwruns_bench: the archive's own figures, for runs/bench_runs.py.
+//   kwruns_bench verify FILE COUNT   verifies FILE COUNT times in this process (one core)
+//                                    and prints the runs verified a second
+//   kwruns_bench seed DB COUNT       puts COUNT runs under COUNT names into the
+//                                    archive at DB (sqlite:FILE or postgresql://...)
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "keys.h"
+#include "store.h"
+#include "verify.h"
+
+int main(int argc, char** argv) {
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: kwruns_bench verify FILE COUNT | seed DB COUNT\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const long count = std::atol(argv[3]);
+    if (mode == "verify") {
+        std::ifstream in(argv[2]);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string body = text.str();
+        const auto start = std::chrono::steady_clock::now();
+        long accepted = 0;
+        for (long i = 0; i < count; ++i) accepted += verifyRecording(body).accepted;
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (accepted != count) {
+            std::fprintf(stderr, "kwruns_bench: %s is not a run the archive accepts\n", argv[2]);
+            return 1;
+        }
+        std::printf("%.1f\n", double(count) / seconds);
+        return 0;
+    }
+    if (mode == "seed") {
+        Store store(openDatabase(argv[2]));
+        const std::string keyHashOfAll = keyHash(newKey());
+        const long batch = 5000;
+        for (long from = 0; from < count; from += batch) {
+            std::vector<NewRun> runs;
+            for (long i = from; i < std::min(count, from + batch); ++i) {
+                NewRun run;
+                run.name = "seed-" + std::to_string(i);
+                run.mainBoard = true;
+                run.frequency = 1000000;
+                // Spread over ten seconds after the fastest real run, in no order.
+                run.ticks = 17000000 + (i * 7919) % 10000000;
+                run.timeNs = run.ticks * 1000;
+                run.frames = run.completionFrame = 1000;
+                run.hash = sha256Hex("seed " + std::to_string(i));
+                run.submittedAt = "2026-01-01T00:00:00Z";
+                run.finalLine = "{}";
+                run.recording = "# seeded by kwruns_bench\n";
+                runs.push_back(std::move(run));
+            }
+            store.submitMany(runs, keyHashOfAll);
+        }
+        return 0;
+    }
+    std::fprintf(stderr, "kwruns_bench: no mode %s\n", mode.c_str());
+    return 2;
+}

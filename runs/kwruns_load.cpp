@@ -1,0 +1,179 @@
+// kwruns_load: many clients at once against a kwruns on this machine, each
+// submitting valid runs (copies of one winning recording on a finer clock, so
+// each is a run of its own at the same time) and invalid ones, and reading the
+// board. Checks every answer; prints the counts and the latencies. Bounded by
+// count: CLIENTS x REQUESTS requests in all.
+#include <httplib.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "replay/replay_script.h"
+
+using nlohmann::json;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Settings {
+    std::string host = "127.0.0.1";
+    int port = 0;
+    int clients = 8;
+    int requests = 40;
+    std::string recording;
+    long long firstVariant = 2;  // variant 1 is the recording itself
+    std::string namePrefix = "load";
+    bool validOnly = false;  // every request a valid run: the archive's own throughput
+};
+
+// The recording with its clock `k` times finer: the same frame times, so the
+// same run in the world, but other bytes.
+std::string variant(const Replay& replay, long long k) {
+    std::string text = replayFrequencyLine(replay.frequency * k);
+    for (ReplayStep step : replay.steps) {
+        step.ticks *= k;
+        text += replayStepLine(step);
+    }
+    return text;
+}
+
+struct Invalid {
+    const char* what;
+    std::string body;
+    int status;
+    bool badName = false;
+};
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings s;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string arg = argv[i], value = argv[i + 1];
+        if (arg == "--port") s.port = std::stoi(value);
+        else if (arg == "--clients") s.clients = std::stoi(value);
+        else if (arg == "--requests") s.requests = std::stoi(value);
+        else if (arg == "--recording") s.recording = value;
+        else if (arg == "--first-variant") s.firstVariant = std::stoll(value);
+        else if (arg == "--names") s.namePrefix = value;
+        else if (arg == "--valid-only") s.validOnly = value == "1";
+        else {
+            std::fprintf(stderr, "kwruns_load: unknown option %s\n", arg.c_str());
+            return 2;
+        }
+    }
+    if (s.port == 0 || s.recording.empty()) {
+        std::fprintf(stderr, "usage: kwruns_load --port P --recording WIN.replay [--clients N] [--requests M]\n"
+                             "                   [--first-variant K] [--names PREFIX] [--valid-only 1]\n");
+        return 2;
+    }
+    Replay replay;
+    std::ifstream file(s.recording);
+    std::string message;
+    if (!file || !readReplay(file, replay, message)) {
+        std::fprintf(stderr, "kwruns_load: cannot read %s %s\n", s.recording.c_str(), message.c_str());
+        return 2;
+    }
+    const std::vector<Invalid> invalid = {
+        {"malformed", "frequency 60\nframe 1 jump\n", 422},
+        {"never completes", "frequency 60\nrepeat 30 1 right\n", 422},
+        {"tool-assisted", "frequency 1\nframe 1 right\n", 422},
+        {"empty body", "", 400},
+        {"control character in the name", variant(replay, 1), 400, true},
+    };
+
+    std::mutex lock;
+    std::vector<double> boardMs, submitMs;
+    std::atomic<int> accepted{0}, refusedAsExpected{0}, boards{0}, unexpected{0};
+    auto note = [&](const std::string& what) {
+        std::lock_guard g(lock);
+        if (++unexpected <= 10) std::fprintf(stderr, "kwruns_load: %s\n", what.c_str());
+    };
+
+    const auto began = Clock::now();
+    std::vector<std::thread> threads;
+    for (int c = 0; c < s.clients; ++c) {
+        threads.emplace_back([&, c] {
+            httplib::Client client(s.host, s.port);
+            client.set_read_timeout(60);
+            const std::string name = s.namePrefix + "-" + std::to_string(c);
+            std::string key;
+            for (int i = 0; i < s.requests; ++i) {
+                const auto started = Clock::now();
+                const auto ms = [&] {
+                    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+                };
+                if (i % 4 == 3 && !s.validOnly) {
+                    const auto res = client.Get("/api/board?limit=20");
+                    const double took = ms();
+                    if (!res || res->status != 200) {
+                        note("board: " + (res ? std::to_string(res->status) : httplib::to_string(res.error())));
+                        continue;
+                    }
+                    const json page = json::parse(res->body, nullptr, false);
+                    double previous = -1;
+                    long long rank = 0;
+                    for (const json& run : page.value("runs", json::array())) {
+                        if (run["time"].get<double>() < previous || run["rank"].get<long long>() != ++rank)
+                            note("board out of order: " + res->body.substr(0, 200));
+                        previous = run["time"].get<double>();
+                    }
+                    std::lock_guard g(lock);
+                    boardMs.push_back(took);
+                    ++boards;
+                    continue;
+                }
+                httplib::Headers headers;
+                if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
+                if (i % 4 == 2 && !s.validOnly) {
+                    const Invalid& bad = invalid[std::size_t(i / 4 + c) % invalid.size()];
+                    const std::string who = bad.badName ? name + "\x07" : name;
+                    const auto res = client.Post("/api/runs?name=" + httplib::detail::encode_query_param(who), headers,
+                                                 bad.body, "text/plain");
+                    if (!res || res->status != bad.status)
+                        note(std::string(bad.what) + ": " +
+                             (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error())));
+                    else
+                        ++refusedAsExpected;
+                    continue;
+                }
+                const long long k = s.firstVariant + (long long)c * s.requests + i;
+                const auto res = client.Post("/api/runs?name=" + name, headers, variant(replay, k), "text/plain");
+                const double took = ms();
+                if (!res || res->status != 201) {
+                    note("valid run: " + (res ? std::to_string(res->status) + " " + res->body
+                                              : httplib::to_string(res.error())));
+                    continue;
+                }
+                const json answer = json::parse(res->body, nullptr, false);
+                if (answer.contains("key")) key = answer["key"];
+                ++accepted;
+                std::lock_guard g(lock);
+                submitMs.push_back(took);
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+    std::printf("accepted %d, refused as expected %d, board reads %d, unexpected %d, in %.2f s\n", accepted.load(),
+                refusedAsExpected.load(), boards.load(), unexpected.load(), seconds);
+    std::printf("board latency: p50 %.2f ms, p99 %.2f ms; submission latency: p50 %.2f ms, p99 %.2f ms\n",
+                percentile(boardMs, 0.5), percentile(boardMs, 0.99), percentile(submitMs, 0.5),
+                percentile(submitMs, 0.99));
+    return unexpected == 0 ? 0 : 1;
+}

@@ -1,0 +1,111 @@
+// The board page: the archive's runs, fastest first, a page at a time. Every
+// name goes in as text (textContent), never as markup. Watch opens the game
+// page on the run by its link; a run too long for a link offers its file.
+"use strict";
+
+(() => {
+  const pageSize = 50;
+  const state = { kind: "main", offset: 0, total: 0 };
+  const element = (id) => document.getElementById(id);
+
+  function say(text) { element("message").textContent = text; }
+
+  function cell(row, text, className) {
+    const td = document.createElement("td");
+    td.textContent = text;
+    if (className) td.className = className;
+    row.appendChild(td);
+    return td;
+  }
+
+  // Watch opens the game page on the run; Share shows its link, to copy.
+  async function watch(event, id, button, share) {
+    event.preventDefault();
+    say("");
+    try {
+      const link = await kwArchive.runLink(await kwArchive.recording(id));
+      if (link && share) {
+        const box = element("share-link");
+        box.value = link;
+        box.hidden = false;
+        box.select();
+        say("The link to run " + id + " is selected: copy it and send it.");
+        return;
+      }
+      if (link) {
+        location.assign(link);
+        return;
+      }
+      // Too long for a link: the recording as a file, for the game page's Watch a run.
+      const file = document.createElement("a");
+      file.href = kwArchive.recordingAddress(id);
+      file.textContent = "Download the recording";
+      file.className = "download";
+      button.replaceWith(file);
+      say("This run is too long for a link: download its recording, and open it with Watch a run on the game page.");
+    } catch (e) {
+      say("Cannot watch run " + id + ": " + e.message);
+    }
+  }
+
+  function show(page) {
+    const body = element("board");
+    body.replaceChildren();
+    for (const run of page.runs) {
+      const row = document.createElement("tr");
+      row.dataset.id = run.id;
+      cell(row, String(run.rank), "rank");
+      cell(row, run.name, "name");
+      cell(row, run.time.toFixed(3) + " s", "time");
+      cell(row, run.date.replace("T", " ").replace("Z", " UTC"), "date");
+      const watchCell = cell(row, "");
+      const button = document.createElement("a");
+      button.href = "#";
+      button.className = "watch";
+      button.textContent = "Watch";
+      button.addEventListener("click", (event) => watch(event, run.id, button, false));
+      const share = document.createElement("a");
+      share.href = "#";
+      share.className = "share";
+      share.textContent = "Share";
+      share.addEventListener("click", (event) => watch(event, run.id, button, true));
+      watchCell.append(button, " ", share);
+      body.appendChild(row);
+    }
+    state.total = page.total;
+    const last = Math.min(page.total, state.offset + page.runs.length);
+    element("page-about").textContent =
+        page.total ? "runs " + (state.offset + 1) + " to " + last + " of " + page.total : "no runs yet";
+    element("previous").disabled = state.offset === 0;
+    element("next").disabled = last >= page.total;
+  }
+
+  async function load() {
+    if (!kwArchive.configured()) {
+      say("This site has no run archive configured (archive-config.js names its address).");
+      return;
+    }
+    say("");
+    try {
+      show(await kwArchive.board(state.kind, state.offset, pageSize));
+    } catch (e) {
+      say("The board cannot be shown: " + e.message);
+    }
+  }
+
+  element("board-kind").addEventListener("change", (e) => {
+    state.kind = e.target.value;
+    state.offset = 0;
+    load();
+  });
+  element("previous").addEventListener("click", () => {
+    state.offset = Math.max(0, state.offset - pageSize);
+    load();
+  });
+  element("next").addEventListener("click", () => {
+    state.offset += pageSize;
+    load();
+  });
+  window.kwBoard = { state, load };
+  load();
+})();

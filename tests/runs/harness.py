@@ -1,0 +1,230 @@
+"""What the run archive's tests share: a kwruns started on loopback, a
+PostgreSQL started in a temporary folder on its own socket, HTTP calls, and
+copies of the winning recording that are runs of their own."""
+
+import http.client
+import json
+import os
+import pwd
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+SOURCE = os.environ.get("SOURCE", os.path.join(os.path.dirname(__file__), "..", ".."))
+KWRUNS = os.environ.get("KWRUNS", "kwruns")
+KWSIM = os.environ.get("KWSIM", "kwsim")
+WIN = os.path.join(SOURCE, "tests", "replays", "win.replay")
+# The test's temporary folders go here (the build tree), removed at the end.
+WORK = os.environ.get("WORK") or tempfile.gettempdir()
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def work_dir(prefix):
+    os.makedirs(WORK, exist_ok=True)
+    return tempfile.mkdtemp(prefix=prefix, dir=WORK)
+
+
+def read_steps(path):
+    """(frequency, [(frames, ticks, keys)]) of a replay script, comments dropped."""
+    frequency, steps = 1000000, []
+    for line in open(path):
+        t = line.split("#")[0].split()
+        if not t:
+            continue
+        if t[0] == "frequency":
+            frequency = int(t[1])
+        elif t[0] == "frame":
+            steps.append((1, int(t[1]), t[2:]))
+        elif t[0] == "repeat":
+            steps.append((int(t[1]), int(t[2]), t[3:]))
+    return frequency, steps
+
+
+def variant(k, path=WIN):
+    """The recording with its clock k times finer: the same run in the world, other bytes."""
+    frequency, steps = read_steps(path)
+    lines = ["frequency %d" % (frequency * k)]
+    lines += ["repeat %d %d %s" % (n, ticks * k, " ".join(keys)) for n, ticks, keys in steps]
+    return ("\n".join(lines) + "\n").encode()
+
+
+def kwsim_final(script):
+    """kwsim --final on a script: (exit status, its line, its error)."""
+    p = subprocess.run([KWSIM, "--final", "-"], input=script, capture_output=True)
+    return p.returncode, p.stdout.decode(), p.stderr.decode(errors="replace")
+
+
+def completion_seconds(path):
+    """The time of the first frame kwsim prints at Level Complete with the player alive, from
+    the script's own ticks: what the archive must answer."""
+    p = subprocess.run([KWSIM, path], capture_output=True, check=True)
+    frequency, steps = read_steps(path)
+    ticks_of_frame = [ticks for n, ticks, _ in steps for _ in range(n)]
+    for line in p.stdout.decode().splitlines():
+        state = json.loads(line)
+        if state["levelComplete"] and state["player"]["alive"]:
+            return sum(ticks_of_frame[:state["frame"]]) / frequency
+    raise Failure("%s never completes in kwsim" % path)
+
+
+def call(port, method, path, body=None, headers=None, timeout=60):
+    """(status, JSON answer or the raw body)."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+    try:
+        h = {"Content-Type": "text/plain"} if body is not None else {}
+        h.update(headers or {})
+        c.request(method, path, body=body, headers=h)
+        r = c.getresponse()
+        raw = r.read()
+        if r.getheader("Content-Type", "").startswith("application/json"):
+            return r.status, json.loads(raw)
+        return r.status, raw
+    finally:
+        c.close()
+
+
+def bearer(key):
+    return {"Authorization": "Bearer " + key}
+
+
+class Server:
+    """kwruns on 127.0.0.1, on a free port, until stop() or kill()."""
+
+    def __init__(self, db, *args):
+        self.db, self.args = db, list(args)
+        self.start()
+
+    def start(self):
+        self.process = subprocess.Popen([KWRUNS, "--listen", "127.0.0.1:0", "--db", self.db] + self.args,
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        line = self.process.stdout.readline().decode()
+        if "listening on http://127.0.0.1:" not in line:
+            self.process.wait()
+            raise Failure("kwruns did not start: %r %s" % (line, self.process.stderr.read().decode()[:2000]))
+        self.port = int(line.split("127.0.0.1:")[1].split()[0])
+        self.pid = self.process.pid
+
+    def kill(self):
+        os.kill(self.pid, signal.SIGKILL)
+        self.process.wait()
+        self._close_pipes()
+
+    def stop(self):
+        if self.process.poll() is None:
+            os.kill(self.pid, signal.SIGTERM)
+            try:
+                self.process.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                os.kill(self.pid, signal.SIGKILL)
+                self.process.wait()
+        err = self.process.stderr.read().decode()
+        self._close_pipes()
+        # SIGTERM ends kwruns cleanly: anything else (a sanitizer's report) fails the test.
+        check(self.process.returncode == 0, "kwruns ended with %s: %s" % (self.process.returncode, err[-3000:]))
+        return err
+
+    def _close_pipes(self):
+        self.process.stdout.close()
+        self.process.stderr.close()
+
+
+def _pg_bin(name):
+    found = sorted(p for p in (os.path.join("/usr/lib/postgresql", v, "bin", name)
+                               for v in os.listdir("/usr/lib/postgresql")) if os.path.exists(p))
+    check(found, "no PostgreSQL server: %s not under /usr/lib/postgresql (apt-get install postgresql)" % name)
+    return found[-1]
+
+
+class Postgres:
+    """A PostgreSQL of the test's own: initdb in a temporary folder, listening only on a
+    socket there. PostgreSQL refuses to run as root: then it runs as nobody, in a folder
+    nobody owns."""
+
+    def __init__(self, fsync=False):
+        self.fsync = fsync  # off in the tests: nothing here outlives the machine
+        self.root = work_dir("pg-")
+        self.data = os.path.join(self.root, "data")
+        self.socket = self.root
+        self.as_user = []
+        if os.geteuid() == 0:
+            nobody = pwd.getpwnam("nobody")
+            # Every folder above must let nobody through.
+            d = self.root
+            while d not in ("/", ""):
+                os.chmod(d, os.stat(d).st_mode | 0o001)
+                d = os.path.dirname(d)
+            os.chown(self.root, nobody.pw_uid, nobody.pw_gid)
+            self.as_user = ["setpriv", "--reuid=%d" % nobody.pw_uid, "--regid=%d" % nobody.pw_gid, "--clear-groups"]
+        self._run([_pg_bin("initdb"), "-D", self.data, "-U", "kwruns", "-A", "trust", "-E", "UTF8", "--locale=C",
+                   "--no-sync"])
+        self.url = "postgresql://kwruns@/postgres?host=%s&port=5432" % self.socket
+        self.start()
+
+    def _run(self, args):
+        env = dict(os.environ, LC_ALL="C", HOME=self.root)
+        p = subprocess.run(self.as_user + args, capture_output=True, env=env, cwd=self.root)
+        check(p.returncode == 0, "%s failed: %s %s" % (args[0], p.stdout.decode()[-1500:], p.stderr.decode()[-1500:]))
+
+    def start(self):
+        self._run([_pg_bin("pg_ctl"), "-D", self.data, "-w", "-t", "60", "-l", os.path.join(self.root, "log"),
+                   "-o", "-c listen_addresses='' -k %s -p 5432 -c fsync=%s -c max_connections=40"
+                   % (self.socket, "on" if self.fsync else "off"),
+                   "start"])
+
+    def stop(self):
+        self._run([_pg_bin("pg_ctl"), "-D", self.data, "-w", "-t", "60", "-m", "fast", "stop"])
+
+    def close(self):
+        try:
+            self.stop()
+        except Failure:
+            pass
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Backend:
+    """A database for kwruns: a fresh SQLite file, or a fresh PostgreSQL."""
+
+    def __init__(self, kind, fsync=False):
+        self.kind = kind
+        self.dir = work_dir("runs-")
+        self.pg = None
+        if kind == "sqlite":
+            self.url = "sqlite:" + os.path.join(self.dir, "archive.sqlite")
+        elif kind == "postgresql":
+            self.pg = Postgres(fsync)
+            self.url = self.pg.url
+        else:
+            raise Failure("no backend %r" % kind)
+
+    def close(self):
+        if self.pg:
+            self.pg.close()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+
+def run_cases(cases, names):
+    """Runs the cases named (all when none), each printed with its result; exit status 1 on a failure."""
+    failed = 0
+    for name, fn in cases:
+        if names and name not in names:
+            continue
+        start = time.time()
+        try:
+            fn()
+            print("ok   %-32s %.1f s" % (name, time.time() - start), flush=True)
+        except Exception as e:  # a failure, or an error in the test: both fail it
+            failed += 1
+            print("FAIL %-32s %s: %s" % (name, type(e).__name__, e), flush=True)
+    sys.exit(1 if failed else 0)

@@ -1,0 +1,126 @@
+"""The board page (runs/site/board.html in the browser build's site) in headless
+Chromium, against a real kwruns on SQLite: a submitted run is listed, its name shown
+as text even when it holds markup, and Watch opens the game page on the run, which
+plays it to Level Complete with kwsim's final line. The page's archive.js submits a
+recording, asking the name once and keeping name and key in the browser."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import sys
+import threading
+import urllib.parse
+import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
+from cdp import Browser, CdpError  # noqa: E402
+
+from harness import WIN, Backend, Failure, Server, call, check, kwsim_final, variant  # noqa: E402
+
+SITE = os.environ["WEB_SITE"]
+MARKUP_NAME = '<img src=x onerror=kw=1><b>b</b>'
+ROWS = "document.querySelectorAll('#board tr').length"
+
+
+def serve(archive_port):
+    """The site on a free port of 127.0.0.1, with archive-config.js naming the test's archive
+    (or the site's own file when there is no archive)."""
+    config = None
+    if archive_port:
+        config = b'window.kwArchiveConfig = { address: "http://127.0.0.1:%d" };\n' % archive_port
+
+    class Handler(http.server.SimpleHTTPRequestHandler):
+        def log_message(self, *args):
+            pass
+
+        def do_GET(self):
+            if config is None or self.path != "/archive-config.js":
+                return super().do_GET()
+            self.send_response(200)
+            self.send_header("Content-Type", "text/javascript")
+            self.end_headers()
+            self.wfile.write(config)
+
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=SITE))
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def main():
+    backend = Backend("sqlite")
+    archive = bare = site = browser = None
+    try:
+        archive = Server(backend.url, "--limit", "submissions_per_minute=1000")
+        win = open(WIN, "rb").read()
+        for name, body in [(MARKUP_NAME, win), ("plain", variant(3))]:
+            status, answer = call(archive.port, "POST", "/api/runs?name=" + urllib.parse.quote(name), body)
+            check(status == 201, "%r: %s %s" % (name, status, answer))
+        bare, bare_url = serve(None)
+        site, url = serve(archive.port)
+        browser = Browser()
+        # With no archive configured, the page says so and lists nothing.
+        browser.navigate(bare_url + "board.html")
+        browser.wait_for("document.getElementById('message').textContent.includes('no run archive')", 10)
+        check(browser.evaluate(ROWS) == 0, "rows with no archive")
+
+        browser.navigate(url + "board.html")
+        browser.wait_for(ROWS + " === 2", 20)
+        names = browser.evaluate("[...document.querySelectorAll('#board td.name')].map(td => td.textContent)")
+        check(MARKUP_NAME in names and "plain" in names, "names on the page: %r" % names)
+        check(browser.evaluate("document.querySelectorAll('#board img, #board b').length") == 0,
+              "a name's markup became elements")
+        check(browser.evaluate("window.kw === undefined"), "a name's script ran")
+
+        # The page's own submit: the name asked once, name and key kept in the browser.
+        asked = []
+        for k in (4, 5):
+            script = json.dumps(variant(k).decode())
+            answer = browser.evaluate(
+                "kwArchive.submit(new TextEncoder().encode(%s), {ask: (q) => { window.asked = (window.asked || 0) + 1;"
+                " return 'page player'; }}).then(a => a, e => ({error: e.message}))" % script)
+            check(answer.get("rank") and not answer.get("error"), "submitted from the page: %r" % answer)
+            asked.append(browser.evaluate("window.asked"))
+        check(asked == [1, 1], "the name was asked %r times" % asked)
+        check(browser.evaluate("localStorage.getItem('kwArchiveName')") == "page player", "the name is not kept")
+        kept = json.loads(browser.evaluate("localStorage.getItem('kwArchiveKeys')"))
+        check(len(kept.popitem()[1]["page player"]) == 43, "the key is not kept")
+
+        # Watch on the markup-named run: the game page plays it from its link to Level Complete.
+        browser.evaluate("kwBoard.load().then(() => true)")
+        browser.wait_for(ROWS + " === 3", 20)
+        row = browser.evaluate("[...document.querySelectorAll('#board tr')].findIndex(r => "
+                               "r.querySelector('td.name').textContent === %s)" % json.dumps(MARKUP_NAME))
+        browser.evaluate("document.querySelectorAll('#board a.share')[%d].click(); true" % row)
+        browser.wait_for("!document.getElementById('share-link').hidden", 20)
+        shared = browser.evaluate("document.getElementById('share-link').value")
+        browser.evaluate("document.querySelectorAll('#board a.watch')[%d].click(); true" % row)
+        browser.wait_for("location.pathname.endsWith('/index.html') && location.hash.startsWith('#run=')", 20)
+        check(browser.evaluate("location.href") == shared, "Share's link is not the one Watch opens")
+        data = browser.evaluate("location.hash").split("#run=")[1]
+        check(zlib.decompress(base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))).decode() ==
+              call(archive.port, "GET", "/api/runs/1/replay")[1].decode(), "the link holds another recording")
+        browser.wait_for("typeof kwPage !== 'undefined' && kwPage.state.runs.kind === 'watch'", 30)
+        browser.wait_for("document.getElementById('run-about').textContent.includes('link')", 60)
+        line = browser.evaluate("document.getElementById('run-line').textContent")
+        _, final, _ = kwsim_final(win)
+        check(line + "\n" == final and '"levelComplete":true' in line, "the game page's last line: %s" % line[:200])
+        print("listed, the name as text, watched to Level Complete")
+    finally:
+        for started in (browser, site, bare):
+            if started:
+                started.close() if started is browser else started.shutdown()
+        try:
+            if archive:
+                archive.stop()
+        finally:
+            backend.close()
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except (Failure, CdpError) as e:
+        print("FAIL board page: %s" % e)
+        sys.exit(1)
