@@ -4,6 +4,7 @@
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
+#include "shell/pause_account.h"
 #include "win32_gamepads.h"
 #include "win32_live_input.h"
 #include "win32_window_system.h"
@@ -20,5 +21,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     scene = &glScene;
     Win32LiveInput live;
     LivePlay play(live);
+    pauses.measureOn(win32Counter);
     return runGame(play);
 }
