@@ -1,0 +1,44 @@
+# Shared by the pause cases on every desktop: a world line a frame, as
+#   FRAME DT ALIVE PLAYER_X PLAYER_Y PLAYER_VY CRITTERS
+# (kwsim's JSON lines turned into it by world_facts, or written so by the
+# Windows game), and the check that a pause left the world as it was.
+
+# world_facts: kwsim's JSON lines on standard input, the facts lines out.
+world_facts() {
+  local json
+  json=$(cat)
+  paste -d ' ' \
+    <(printf '%s\n' "$json" | sed -E 's/^\{"frame":([0-9]+),"dt":([^,]+),.*"player":\{"x":([^,]+),"y":([^,]+),[^}]*"vy":([^,]+),[^}]*"alive":(true|false).*$/\1 \2 \6 \3 \4 \5/') \
+    <(printf '%s\n' "$json" | awk -F'"fireTimer"' '{print NF - 1}')
+}
+
+# check_pause FACTS FRAME SECONDS: FRAME is the last frame before a pause of
+# SECONDS. The frame after it is one short step: neither it nor any frame near
+# it spans more than a tenth of the pause; the same critters are there, the
+# player is alive in both and stands where it stood (it moves by no more than
+# its own speed in that step). Prints both lines.
+check_pause() {
+  local facts=$1 frame=$2 seconds=$3 before after
+  before=$(awk -v f="$frame" '$1 == f' "$facts")
+  after=$(awk -v f="$((frame + 1))" '$1 == f' "$facts")
+  [ -n "$before" ] || fail "no world line for frame $frame, the last before the pause"
+  [ -n "$after" ] || fail "no world line for frame $((frame + 1)), the first after the pause"
+  echo "before the pause: frame dt alive x y vy critters = $before"
+  echo "after the pause:  frame dt alive x y vy critters = $after"
+  local longest
+  longest=$(awk -v f="$frame" '$1 >= f - 5 && $1 <= f + 6 && $2 > m {m = $2} END {print m + 0}' "$facts")
+  echo "the longest frame near the pause: $longest s (the pause: $seconds s)"
+  awk -v m="$longest" -v s="$seconds" 'BEGIN {exit !(m < s / 10)}' ||
+    fail "a frame of $longest s near a pause of $seconds s: the pause reached the world"
+  set -- $before
+  local b_alive=$3 b_x=$4 b_y=$5 b_vy=$6 b_critters=$7
+  set -- $after
+  local dt=$2 a_alive=$3 a_x=$4 a_y=$5 a_critters=$7
+  [ "$b_alive" = true ] || fail "the player was dead before the pause (the case starts it as the window maps)"
+  [ "$a_alive" = true ] || fail "the player died in the frame after the pause"
+  [ "$a_critters" = "$b_critters" ] || fail "$b_critters critters before the pause, $a_critters after"
+  [ "$a_x" = "$b_x" ] || fail "the player stood at x $b_x before the pause and at $a_x after"
+  awk -v y0="$b_y" -v y1="$a_y" -v vy="$b_vy" -v dt="$dt" \
+    'BEGIN {d = y1 - y0; if (d < 0) d = -d; v = vy < 0 ? -vy : vy; exit !(d <= (v + 9.8 * dt) * dt + 0.001)}' ||
+    fail "the player moved from y $b_y to $a_y in one frame of $dt s"
+}
