@@ -12,6 +12,7 @@ enum class PauseReason : unsigned {
     box = 2,            // one of the game's boxes is open and waits for its answer
     displaySwitch = 4,  // the window is closed and opened again in the other display mode
     moveLoop = 8,       // Windows: the system's move-and-size loop holds the program's loop
+    menuLoop = 16,      // Windows: so does the window menu's (Alt+Space, on the way to a keyboard move)
 };
 
 // The time in which the game is not running. The shared window code holds and

@@ -64,6 +64,12 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
     case WM_EXITSIZEMOVE:
         pauses.release(PauseReason::moveLoop);
         return 0;
+    case WM_ENTERMENULOOP:
+        pauses.hold(PauseReason::menuLoop);
+        return 0;
+    case WM_EXITMENULOOP:
+        pauses.release(PauseReason::menuLoop);
+        return 0;
     case WM_SIZE:
         // The minimised state once more: where Windows also reports it in
         // WM_ACTIVATE, both say the same; wine's iconify reports it only here.

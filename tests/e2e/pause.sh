@@ -19,20 +19,11 @@ recording="$WORK/pause.replay"
 
 start_wm
 wm_pid=${started##* }
+# A stopped window manager goes on before the case ends it, passed or failed.
+trap 'status=$?; kill -CONT "$wm_pid" 2>/dev/null; (exit "$status"); end_case' EXIT
 start_game "$KWPLAY" --record "$recording"
 
 frames() { grep -c '^frame ' "$recording" || true; }
-# still_frames: the count of recorded frames once it has stood still for a second.
-still_frames() {
-  local a b
-  for _ in $(seq 1 30); do
-    a=$(frames)
-    sleep 1
-    b=$(frames)
-    [ "$a" = "$b" ] && { echo "$b"; return 0; }
-  done
-  return 1
-}
 
 case $what in
   minimise)
@@ -68,11 +59,7 @@ case $what in
     check_fullscreen_window
     ;;
 esac
-for _ in $(seq 1 300); do
-  [ "$(frames)" -gt $((before + 10)) ] && break
-  sleep 0.1
-done
-[ "$(frames)" -gt $((before + 10)) ] || fail "the game did not run again after the pause"
+wait_for_frames $((before + 10)) || fail "the game did not run again after the pause"
 press Escape
 status=$(wait_for_exit 15) || fail "Escape did not end kwplay"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
