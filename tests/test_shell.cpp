@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "fake_gl.h"
 #include "fake_window_system.h"
@@ -11,6 +12,7 @@
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
 #include "shell/pause_account.h"
+#include "shell/world_lines.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/scene.h"
@@ -487,4 +489,43 @@ TEST_F(Shell, TheCounterStandsStillWhileABoxWaitsForItsAnswer) {
     EXPECT_EQ(live.counter(), before);
     EXPECT_FALSE(pauses.paused());
     closeGameWindow();
+}
+
+// The Windows game's world lines: an "open" line at each opening of the window,
+// then a line a frame that tells the world as the frame left it.
+TEST_F(Shell, WorldLinesTellEachFrameAndEachOpening) {
+    const std::string path = ::testing::TempDir() + "kw_world_lines.txt";
+    std::FILE* out = std::fopen(path.c_str(), "w+");
+    ASSERT_NE(out, nullptr);
+    double seconds = 2.5;
+    WorldLines writing(play, out, [&seconds] { return seconds += 0.25; });
+    fake.batches = {{}, {key(WindowEvent::keyDown, vkF1)}, {}};
+    fake.clock = &live.now;
+    fake.defaultPassTicks = 16667;
+    EXPECT_EQ(runGame(writing), 0);
+    std::rewind(out);
+    std::vector<std::string> lines;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) lines.emplace_back(buffer);
+    std::fclose(out);
+    std::remove(path.c_str());
+
+    std::vector<std::string> opens;
+    long long frames = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("open ", 0) == 0) {
+            opens.push_back(line);
+            continue;
+        }
+        ++frames;
+        EXPECT_EQ(line.substr(0, line.find(' ')), std::to_string(frames));
+    }
+    EXPECT_EQ(opens.size(), 2u);  // the start and the display switch
+    EXPECT_EQ(frames, count("frame"));
+    ASSERT_FALSE(lines.empty());
+    char last[256];
+    std::snprintf(last, sizeof last, "%lld %.9g %s %.9g %.9g %.9g %zu %.6f\n", frames, double(frameTime),
+                  player.alive ? "true" : "false", double(player.position().x), double(player.position().y),
+                  double(player.velocity().y), critters.size(), seconds);
+    EXPECT_EQ(lines.back(), last);
 }
