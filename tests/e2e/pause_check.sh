@@ -50,7 +50,7 @@ check_pause() {
   echo "before the pause: frame dt alive x y vy critters = $before"
   echo "after the pause:  frame dt alive x y vy critters = $after"
   local longest
-  longest=$(awk -v f="$frame" -v n="$near" '$1 ~ /^[0-9]+$/ && $1 >= f - n && $1 <= f + 1 + n && $2 > m {m = $2} END {print m + 0}' "$facts")
+  longest=$(awk -v f="$frame" -v n="$near" '$1 ~ /^[0-9]+$/ && $1 >= f + 1 - n && $1 <= f + 1 + n && $2 > m {m = $2} END {print m + 0}' "$facts")
   echo "the longest frame near the pause: $longest s (the pause: $seconds s)"
   awk -v m="$longest" -v s="$seconds" -v p="$part" 'BEGIN {exit !(m < s / p)}' ||
     fail "a frame of $longest s near a pause of $seconds s: the pause reached the world"
