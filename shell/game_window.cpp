@@ -1,5 +1,6 @@
 #include "game_window.h"
 
+#include "pause_account.h"
 #include "render/render.h"
 #include "world/game.h"
 
@@ -19,13 +20,16 @@ void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight) {
 
 namespace {
 
-void setupError(const char* text) {
-    windowSystem->messageBox(text, "ERROR", BoxIcon::exclamation, BoxButtons::ok);
+// Every box of the game: the game's clock stands still until it is answered,
+// however long the player takes.
+BoxAnswer showBox(const std::string& text, const char* caption, BoxIcon icon, BoxButtons buttons) {
+    PauseWhile open(PauseReason::box);
+    return windowSystem->messageBox(text, caption, icon, buttons);
 }
 
-void shutdownError(const char* text) {
-    windowSystem->messageBox(text, "SHUTDOWN ERROR", BoxIcon::information, BoxButtons::ok);
-}
+void setupError(const char* text) { showBox(text, "ERROR", BoxIcon::exclamation, BoxButtons::ok); }
+
+void shutdownError(const char* text) { showBox(text, "SHUTDOWN ERROR", BoxIcon::information, BoxButtons::ok); }
 
 // Everything from window creation on: a failure releases first, then tells.
 bool failAfterRelease(const char* text) {
@@ -51,13 +55,13 @@ bool openGameWindow(bool fullscreen) {
         if (ws.changeDisplayMode(windowWidth, windowHeight, 16)) {
             ws.showCursor(false);
             style = WindowStyle::fullscreen;
-        } else if (ws.messageBox("The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. "
+        } else if (showBox("The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. "
                                  "Use Windowed Mode Instead?",
                                  "Tavi GL", BoxIcon::exclamation, BoxButtons::yesNo) == BoxAnswer::yes) {
             fullscreenMode = false;
         } else {
             // The class stays registered: the caller ends the program now.
-            ws.messageBox("Program Will Now Close.", "ERROR", BoxIcon::stop, BoxButtons::ok);
+            showBox("Program Will Now Close.", "ERROR", BoxIcon::stop, BoxButtons::ok);
             return false;
         }
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game_window.h"
+#include "pause_account.h"
 #include "render/render.h"
 #include "world/keys.h"
 
@@ -22,9 +23,11 @@ void handleWindowMessage(const WindowEvent& event) {
         break;
     case WindowEvent::minimised:
         windowActive = false;
+        pauses.hold(PauseReason::minimised);
         break;
     case WindowEvent::restored:
         windowActive = true;
+        pauses.release(PauseReason::minimised);
         break;
     case WindowEvent::resized:
         setProjection(event.width, event.height);
@@ -74,6 +77,8 @@ bool runLoopPass() {
     keyPressed[vkEscape] = keyPressed[vkF1] = 0;
     if (toggle) {
         keyDown[vkF1] = 0;
+        // The switch, and a question it may ask, are no time of the game's.
+        PauseWhile switching(PauseReason::displaySwitch);
         closeGameWindow();
         fullscreenMode = !fullscreenMode;
         if (!openGameWindow(fullscreenMode)) {  // it has released what it built

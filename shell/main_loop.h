@@ -8,7 +8,8 @@ extern unsigned char keyDown[256];
 // 1 for a key with a key-down since the loop last looked: a tap whose key-up
 // comes before the next frame still counts (Escape and F1).
 extern unsigned char keyPressed[256];
-// 0 while the window is minimised: no frame runs then.
+// 0 while the window is minimised: no frame runs then, and the game's clock
+// stands still (pause_account.h).
 extern bool windowActive;
 
 // The window procedure: records keys, the minimised state and resizes, and

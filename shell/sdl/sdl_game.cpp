@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "sdl_input.h"
 #include "sdl_window_system.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
+#include "shell/pause_account.h"
 #include "world/scene.h"
 
 int runGameOnSdl(GameHost& host, Scene& drawing, const char* program) {
@@ -40,7 +42,9 @@ int runGameOnSdl(GameHost& host, Scene& drawing, const char* program) {
     windowSystem = &sdl;
     Scene* const before = scene;
     scene = &drawing;
+    pauses.measureOn(sdlCounter);
     const int exitCode = runGame(host);
+    pauses.measureOn(nullptr);
     scene = before;
     windowSystem = nullptr;
     sdl.closePads();

@@ -1,6 +1,7 @@
 #include "sdl_input.h"
 
 #include "shell/gamepad.h"
+#include "shell/pause_account.h"
 #include "world/keys.h"
 
 namespace {
@@ -73,5 +74,6 @@ VirtualKeys sdlKeysHeld(const Uint8* state) {
 }
 
 std::int64_t SdlLiveInput::counterFrequency() { return std::int64_t(SDL_GetPerformanceFrequency()); }
-std::int64_t SdlLiveInput::counter() { return std::int64_t(SDL_GetPerformanceCounter()); }
+std::int64_t sdlCounter() { return std::int64_t(SDL_GetPerformanceCounter()); }
+std::int64_t SdlLiveInput::counter() { return pauses.runningCounter(sdlCounter()); }
 VirtualKeys SdlLiveInput::keysHeld() { return sdlKeysHeld(SDL_GetKeyboardState(nullptr)) | gamepads.held(); }

@@ -21,8 +21,13 @@ bool sdlKeyHeld(int virtualKey);
 // Every game key held in this keyboard state.
 VirtualKeys sdlKeysHeld(const Uint8* keyboardState);
 
-// The live input on SDL: its performance counter, and the keys held on the
-// keyboard now and on the pads as the layer read them last.
+// SDL's performance counter as it runs, pauses and all.
+std::int64_t sdlCounter();
+
+// The live input on SDL: its performance counter less the pauses that the
+// shell's account kept on it (shell/pause_account.h; none unless a program
+// measures them on sdlCounter, as runGameOnSdl does), and the keys held on
+// the keyboard now and on the pads as the layer read them last.
 class SdlLiveInput : public LiveInput {
 public:
     std::int64_t counterFrequency() override;

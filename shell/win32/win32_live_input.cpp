@@ -3,17 +3,20 @@
 #include <windows.h>
 
 #include "shell/gamepad.h"
+#include "shell/pause_account.h"
 
 std::int64_t Win32LiveInput::counterFrequency() {
     LARGE_INTEGER f;
     return QueryPerformanceFrequency(&f) ? std::int64_t(f.QuadPart) : 0;
 }
 
-std::int64_t Win32LiveInput::counter() {
+std::int64_t win32Counter() {
     LARGE_INTEGER c;
     QueryPerformanceCounter(&c);
     return c.QuadPart;
 }
+
+std::int64_t Win32LiveInput::counter() { return pauses.runningCounter(win32Counter()); }
 
 // The same state that GetKeyState reads a key at a time: the top bit is down.
 VirtualKeys Win32LiveInput::keysHeld() {

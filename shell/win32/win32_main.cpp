@@ -1,10 +1,15 @@
 // kwshooter.exe: the game in a Win32 window with a WGL context.
 #include <windows.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/live_play.h"
 #include "shell/main_loop.h"
+#include "shell/pause_account.h"
+#include "shell/world_lines.h"
 #include "win32_gamepads.h"
 #include "win32_live_input.h"
 #include "win32_window_system.h"
@@ -21,5 +26,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     scene = &glScene;
     Win32LiveInput live;
     LivePlay play(live);
-    return runGame(play);
+    pauses.measureOn(win32Counter);
+    // KWSHOOTER_WORLD_LINES=FILE: a line of the world after each frame, for the
+    // end-to-end tests (there is no kwplay on Windows to record the game).
+    const char* const linesPath = std::getenv("KWSHOOTER_WORLD_LINES");
+    if (!linesPath || !*linesPath) return runGame(play);
+    std::FILE* const lines = std::fopen(linesPath, "w");
+    if (!lines) {
+        std::fprintf(stderr, "kwshooter: cannot write the world lines to %s\n", linesPath);
+        return 1;
+    }
+    const double frequency = double(live.counterFrequency());
+    WorldLines writing(play, lines, [frequency] { return double(win32Counter()) / frequency; });
+    const int exitCode = runGame(writing);
+    std::fclose(lines);
+    return exitCode;
 }

@@ -4,6 +4,7 @@
 
 #include "shell/gamepad.h"
 #include "shell/main_loop.h"
+#include "shell/pause_account.h"
 #include "win32_gamepads.h"
 
 namespace {
@@ -56,6 +57,18 @@ LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         return 0;
     case WM_KEYUP:
         send(WindowEvent::keyUp, wParam < 256 ? int(wParam) : -1);
+        return 0;
+    case WM_ENTERSIZEMOVE:  // the window dragged by its title bar or frame: until it is let go,
+        pauses.hold(PauseReason::moveLoop);  // the system's own loop runs, not the game's
+        return 0;
+    case WM_EXITSIZEMOVE:
+        pauses.release(PauseReason::moveLoop);
+        return 0;
+    case WM_ENTERMENULOOP:
+        pauses.hold(PauseReason::menuLoop);
+        return 0;
+    case WM_EXITMENULOOP:
+        pauses.release(PauseReason::menuLoop);
         return 0;
     case WM_SIZE:
         // The minimised state once more: where Windows also reports it in

@@ -29,10 +29,8 @@ frames=$(grep -c '^frame ' "$recording")
 for key in right space up ctrl d w left; do
   grep -qE "^frame [0-9]+( [a-z]+)* $key( |$)" "$recording" || fail "no frame with $key held in the recording"
 done
-# The frames not run while minimised: their time is in the first frame after.
-frequency=$(head -n 1 "$recording" | awk '{print $2}')
-longest=$(awk '/^frame/ {if ($2 > m) m = $2} END {print m}' "$recording")
-[ "$longest" -gt $((frequency / 2)) ] || fail "no frame as long as the minimised time: the longest is $longest ticks"
+# The time minimised and the time the question waited are in no frame: the
+# recording holds the ticks the world saw (pause.sh checks the pauses themselves).
 
 [ "$(wc -l <"$WORK/game.out")" = 1 ] || fail "kwplay printed $(wc -l <"$WORK/game.out") lines"
 "$KWSIM" --final "$recording" >"$WORK/kwsim.out" || fail "kwsim rejects the recording"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <set>
 #include <string>
@@ -21,6 +22,16 @@ public:
     // when pollEvent reports nothing pending). After the last batch: Escape.
     std::vector<std::vector<WindowEvent>> batches;
 
+    // Time, for tests of the game's clock: each pass takes passTicks[pass] of
+    // the scripted counter (then defaultPassTicks) before its frame, a box
+    // stays open for boxTicks, and each change of the display mode takes
+    // switchTicks. Without a clock no time passes.
+    std::int64_t* clock = nullptr;
+    std::vector<std::int64_t> passTicks;
+    std::int64_t defaultPassTicks = 0;
+    std::int64_t boxTicks = 0;
+    std::int64_t switchTicks = 0;
+
     int classesRegistered = 0;
     int windowsAlive = 0;
     int contextsAlive = 0;
@@ -37,12 +48,14 @@ public:
     }
     bool changeDisplayMode(int w, int h, int bits) override {
         note("changeDisplayMode " + std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bits));
+        passTime(switchTicks);
         if (!displayHasWindowSizeMode || failing.count("changeDisplayMode")) return false;
         fullscreenDisplay = true;
         return true;
     }
     void restoreDisplayMode() override {
         note("restoreDisplayMode");
+        passTime(switchTicks);
         fullscreenDisplay = false;
     }
     void showCursor(bool show) override {
@@ -56,6 +69,7 @@ public:
                                 (buttons == BoxButtons::yesNo ? "yesno" : "ok");
         boxes.push_back(box);
         note("box " + box);
+        passTime(boxTicks);
         if (buttons == BoxButtons::ok) return BoxAnswer::ok;
         if (answers.empty()) return BoxAnswer::none;
         const BoxAnswer a = answers.front();
@@ -119,6 +133,8 @@ public:
             return true;
         }
         // Nothing pending: this pass goes on to its frame; the next batch waits for the next pass.
+        passTime(passesEnded_ < passTicks.size() ? passTicks[passesEnded_] : defaultPassTicks);
+        ++passesEnded_;
         if (nextBatch_ < batches.size()) {
             pending_.assign(batches[nextBatch_].begin(), batches[nextBatch_].end());
             ++nextBatch_;
@@ -140,11 +156,15 @@ private:
         effect();
         return true;
     }
+    void passTime(std::int64_t ticks) {
+        if (clock) *clock += ticks;
+    }
     void note(const std::string& what) {
         if (log) log->push_back(what);
     }
     int window_ = 0, device_ = 0, context_ = 0;
     std::deque<WindowEvent> pending_;
     std::size_t nextBatch_ = 0;
+    std::size_t passesEnded_ = 0;
     int idlePasses_ = 0;
 };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/render/fake_gl.h"
 #include "fake_window_system.h"
@@ -11,6 +12,8 @@
 #include "shell/game_window.h"
 #include "shell/live_play.h"
 #include "shell/main_loop.h"
+#include "shell/pause_account.h"
+#include "shell/world_lines.h"
 #include "world/game.h"
 #include "world/keys.h"
 #include "world/scene.h"
@@ -18,12 +21,15 @@
 
 namespace {
 
-// Notes the frames and the game initialisations in the same log as the layer.
+// Notes the frames and the game initialisations in the same log as the layer,
+// and the dt each frame measured.
 class LoggingScene : public Scene {
 public:
     std::vector<std::string>* log = nullptr;
+    std::vector<float> frameTimes;
     void renderState() override { log->push_back("initGame"); }
     void clear() override { log->push_back("frame"); }
+    void viewTransform(float) override { frameTimes.push_back(frameTime); }
 };
 
 class Shell : public ::testing::Test {
@@ -43,8 +49,10 @@ protected:
         std::fill(std::begin(keyPressed), std::end(keyPressed), 0);
         windowActive = true;
         gameHost = &play;
+        pauses.measureOn(nullptr);
     }
     void TearDown() override {
+        pauses.measureOn(nullptr);
         scene = &none;
         windowSystem = nullptr;
         gameHost = nullptr;
@@ -349,4 +357,176 @@ TEST_F(Shell, AFailedWindowOpeningAtStartEndsWithAFailureCode) {
     EXPECT_EQ(runGame(play), 1);
     EXPECT_EQ(count("frame"), 0);
     expectAllReleased();
+}
+
+// The account itself, on a counter the test moves: reasons overlap and repeat,
+// and the spans they cover are counted once.
+TEST(PauseAccount, CountsEachSpanOnceWhateverHoldsIt) {
+    struct Step { enum { hold, release, wait } what; PauseReason why; std::int64_t ticks; };
+    struct Case { const char* name; std::vector<Step> steps; std::int64_t paused; bool pausedAtEnd; };
+    using S = Step;
+    const PauseReason minimised = PauseReason::minimised, box = PauseReason::box;
+    const PauseReason display = PauseReason::displaySwitch, move = PauseReason::moveLoop;
+    const Case cases[] = {
+        {"nothing held", {{S::wait, box, 50}}, 0, false},
+        {"one box", {{S::wait, box, 10}, {S::hold, box, 0}, {S::wait, box, 70}, {S::release, box, 0}, {S::wait, box, 5}},
+         70, false},
+        {"minimised twice (WM_ACTIVATE and WM_SIZE), restored once",
+         {{S::hold, minimised, 0}, {S::wait, box, 30}, {S::hold, minimised, 0}, {S::wait, box, 30},
+          {S::release, minimised, 0}, {S::wait, box, 9}},
+         60, false},
+        {"a box inside a display switch ends nothing",
+         {{S::hold, display, 0}, {S::wait, box, 20}, {S::hold, box, 0}, {S::wait, box, 100}, {S::release, box, 0},
+          {S::wait, box, 20}, {S::release, display, 0}, {S::wait, box, 40}},
+         140, false},
+        {"a release of what was not held", {{S::release, move, 0}, {S::wait, box, 25}}, 0, false},
+        {"still open: the span so far counts", {{S::wait, box, 3}, {S::hold, move, 0}, {S::wait, box, 44}}, 44, true},
+        {"two spans", {{S::hold, move, 0}, {S::wait, box, 7}, {S::release, move, 0}, {S::wait, box, 100},
+                       {S::hold, box, 0}, {S::wait, box, 8}, {S::release, box, 0}},
+         15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::int64_t now = 1000;
+        pauses.measureOn([&now] { return now; });
+        const std::int64_t counterAtStart = pauses.runningCounter(now);
+        std::int64_t ran = 0;
+        for (const Step& step : c.steps) {
+            if (step.what == S::hold) pauses.hold(step.why);
+            if (step.what == S::release) pauses.release(step.why);
+            if (step.what == S::wait) {
+                const std::int64_t before = pauses.runningCounter(now);
+                now += step.ticks;
+                // Paused, the counter stands still; running, it runs.
+                EXPECT_EQ(pauses.runningCounter(now) - before, pauses.paused() ? 0 : step.ticks);
+                if (!pauses.paused()) ran += step.ticks;
+            }
+        }
+        EXPECT_EQ(pauses.pausedTicks(now), c.paused);
+        EXPECT_EQ(pauses.runningCounter(now) - counterAtStart, ran);
+        EXPECT_EQ(pauses.paused(), c.pausedAtEnd);
+    }
+    // Without a counter to measure on (the browser's page keeps its own), nothing is kept.
+    pauses.measureOn(nullptr);
+    pauses.hold(PauseReason::box);
+    EXPECT_FALSE(pauses.paused());
+    EXPECT_EQ(pauses.runningCounter(500), 500);
+}
+
+// The game's clock through the real loop: each pass takes a 60th of a second
+// of the scripted counter; a pause may take seconds, and no frame's dt holds
+// any of it. Only time in which the game runs is measured, a slow frame's too.
+TEST_F(Shell, NoPauseReachesTheNextFramesTime) {
+    constexpr std::int64_t second = 1000000, pass = 16667;
+    const WindowEvent f1 = key(WindowEvent::keyDown, vkF1);
+    const WindowEvent minimise{WindowEvent::minimised}, restore{WindowEvent::restored};
+    struct Case {
+        const char* name;
+        std::vector<std::vector<WindowEvent>> batches;  // pass k handles batch k-1
+        std::vector<std::int64_t> passTicks;            // by pass; then one 60th of a second
+        std::int64_t boxTicks, switchTicks;
+        bool displayHasMode;
+        bool measured;  // the account kept, as kwshooter keeps it
+        std::vector<std::pair<std::size_t, std::int64_t>> longFrames;  // frame, its ticks; the rest: a pass
+    };
+    const Case cases[] = {
+        {"minimised for 6 s", {{}, {minimise}, {}, {}, {restore}, {}}, {pass, pass, 2 * second, 2 * second, 2 * second},
+         0, 0, true, true, {}},
+        {"the fullscreen question answered Yes after 5 s", {{}, {f1}, {}, {}}, {}, 5 * second, 0, false, true, {}},
+        {"a display switch of 2 s each way", {{}, {f1}, {}, {f1}, {}}, {}, 0, second, true, true, {}},
+        {"F1 while minimised, restored later", {{}, {minimise}, {f1}, {}, {restore}, {}},
+         {pass, pass, 3 * second, 3 * second, 3 * second}, 2 * second, second, false, true, {}},
+        {"a slow frame still covers all its time", {{}, {}, {}, {}}, {pass, pass, 2 * second}, 0, 0, true, true,
+         {{2, 2 * second}}},
+        {"behind another window, not minimised, the game runs", {{}, {{WindowEvent::other}}, {restore}, {}},
+         {pass, pass, pass, 3 * second}, 0, 0, true, true, {{3, 3 * second}}},
+        // What the frames measured before the pauses were kept: the whole pause in one step.
+        {"minimised, with no account kept", {{}, {minimise}, {}, {}, {restore}, {}},
+         {pass, pass, 2 * second, 2 * second, 2 * second}, 0, 0, true, false, {{2, 6 * second + pass}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        logging.frameTimes.clear();
+        fake = FakeWindowSystem{};
+        fake.log = &log;
+        fake.batches = c.batches;
+        fake.clock = &live.now;
+        fake.passTicks = c.passTicks;
+        fake.defaultPassTicks = pass;
+        fake.boxTicks = c.boxTicks;
+        fake.switchTicks = c.switchTicks;
+        fake.displayHasWindowSizeMode = c.displayHasMode;
+        fake.answers = {BoxAnswer::yes, BoxAnswer::yes};
+        live.now = 5 * second;
+        if (c.measured) pauses.measureOn([this] { return live.now; });
+        ASSERT_EQ(runGame(play), 0);
+        ASSERT_GE(logging.frameTimes.size(), 5u);
+        std::vector<float> expected(logging.frameTimes.size(), float(double(pass) / double(second)));
+        for (const auto& [frame, ticks] : c.longFrames) expected.at(frame) = float(double(ticks) / double(second));
+        EXPECT_EQ(logging.frameTimes, expected);
+        EXPECT_FALSE(pauses.paused());
+        if (c.boxTicks > 0) {
+            EXPECT_FALSE(fake.boxes.empty());  // the box was there to be waited on
+        }
+        expectAllReleased();
+    }
+}
+
+// A box shown while the window opens (here the fullscreen question) holds the
+// counter that initGame then reads: it is the counter from before the box.
+TEST_F(Shell, TheCounterStandsStillWhileABoxWaitsForItsAnswer) {
+    fake.clock = &live.now;
+    fake.boxTicks = 7000000;
+    fake.displayHasWindowSizeMode = false;
+    fake.answers = {BoxAnswer::yes};
+    live.now = 123456;
+    pauses.measureOn([this] { return live.now; });
+    const std::int64_t before = live.counter();
+    ASSERT_TRUE(openGameWindow(true));
+    EXPECT_EQ(fake.boxes.size(), 1u);
+    EXPECT_EQ(live.now, 123456 + 7000000);  // the box took its time
+    EXPECT_EQ(inputRecord.counter, before);
+    EXPECT_EQ(live.counter(), before);
+    EXPECT_FALSE(pauses.paused());
+    closeGameWindow();
+}
+
+// The Windows game's world lines: an "open" line at each opening of the window,
+// then a line a frame that tells the world as the frame left it.
+TEST_F(Shell, WorldLinesTellEachFrameAndEachOpening) {
+    const std::string path = ::testing::TempDir() + "kw_world_lines.txt";
+    std::FILE* out = std::fopen(path.c_str(), "w+");
+    ASSERT_NE(out, nullptr);
+    double seconds = 2.5;
+    WorldLines writing(play, out, [&seconds] { return seconds += 0.25; });
+    fake.batches = {{}, {key(WindowEvent::keyDown, vkF1)}, {}};
+    fake.clock = &live.now;
+    fake.defaultPassTicks = 16667;
+    EXPECT_EQ(runGame(writing), 0);
+    std::rewind(out);
+    std::vector<std::string> lines;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, out)) lines.emplace_back(buffer);
+    std::fclose(out);
+    std::remove(path.c_str());
+
+    std::vector<std::string> opens;
+    long long frames = 0;
+    for (const std::string& line : lines) {
+        if (line.rfind("open ", 0) == 0) {
+            opens.push_back(line);
+            continue;
+        }
+        ++frames;
+        EXPECT_EQ(line.substr(0, line.find(' ')), std::to_string(frames));
+    }
+    EXPECT_EQ(opens.size(), 2u);  // the start and the display switch
+    EXPECT_EQ(frames, count("frame"));
+    ASSERT_FALSE(lines.empty());
+    char last[256];
+    std::snprintf(last, sizeof last, "%lld %.9g %s %.9g %.9g %.9g %zu %.6f\n", frames, double(frameTime),
+                  player.alive ? "true" : "false", double(player.position().x), double(player.position().y),
+                  double(player.velocity().y), critters.size(), seconds);
+    EXPECT_EQ(lines.back(), last);
 }

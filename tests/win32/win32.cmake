@@ -110,6 +110,15 @@ if(KW_LINUX_BUILD)
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
   # And with no XInput at all, the game starts and plays by keyboard.
+  # The pauses the game's clock stands still through, checked on the game's own
+  # world lines (there is no kwplay on Windows to record it).
+  foreach(pause minimise question switch move)
+    windows_test(e2e.pause_${pause} ${support}/with-xvfb.sh bash
+                 ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/pause.sh ${pause})
+    set_tests_properties(windows.e2e.pause_${pause} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-pause_${pause}")
+    file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-pause_${pause})
+  endforeach()
   windows_test(e2e.no_xinput ${support}/with-xvfb.sh bash ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scroll.sh)
   get_test_property(windows.e2e.scroll ENVIRONMENT scroll_env)
   string(REPLACE "${wine_env}" "${no_xinput_env}" scroll_env "${scroll_env}")

@@ -1,28 +1,38 @@
 #!/usr/bin/env bash
-# A minimised game stands still. Minimised early in the run for longer than a
-# waiting player lives (the first critter reaches it about 3.5 s into the
-# game), then restored: the player is alive, and walks on Right.
-# (The first frame after the restore spans the whole pause: from between about
-# 0.7 s and 3.4 s into the game, that one long step carries the critter past
-# the player, so a game that stood still shows the player alive.)
+# A minimised game stands still. Minimised as soon as its window is mapped, for
+# longer than a waiting player lives (the first critter reaches it about 3.5 s
+# into the game), then restored: the first frame after is a short one, with
+# the player alive where it stood, and the game takes the keys again (Right
+# walks the player on). Checked on the game's own world lines
+# (KWSHOOTER_WORLD_LINES) rather than on screenshots, so that nothing depends
+# on how long the machine takes between the restore and a picture.
 . "$(dirname "$0")/../../e2e/lib.sh"
+. "$(dirname "$0")/../../e2e/pause_check.sh"
+lines="$WORK/world.lines"
+export KWSHOOTER_WORLD_LINES="Z:$lines"
+frames() { local n; n=$(grep -c '^[0-9]' "$lines" 2>/dev/null) || true; echo "${n:-0}"; }
 start_wm
 start_game
-sleep 0.8
 xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
 xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN || fail "the window manager did not minimise the window"
+before=$(still_frames) || fail "the game went on running frames while minimised"
 sleep 4
 [ -f "$WORK/game.status" ] && fail "the game ended while minimised"
+[ "$(frames)" = "$before" ] || fail "frames ran while minimised: $before, then $(frames)"
 wmctrl -i -a "$game_window" || fail "cannot restore"
 focus "$game_window"
-a=$(shot restored)
-# Game Over moves the view off the corridor: no terrain is left on the screen.
-[ "$(probe "$a" count 0 0 1536 864 178 255 127)" -gt 100000 ] ||
-  fail "Game Over after the restore: the game ran while minimised"
+wait_for_frames "$before" || fail "the game did not run again after the restore"
+stood=$(awk -v f="$before" '$1 == f {print $4}' "$lines")
 hold Right
-sleep 0.4
+walked=''
+for _ in $(seq 1 100); do
+  walked=$(awk -v f="$before" -v x="$stood" '$1 ~ /^[0-9]+$/ && $1 > f && $4 > x {print $1; exit}' "$lines")
+  [ -n "$walked" ] && break
+  sleep 0.1
+done
 release Right
-b=$(shot walked)
-cmp -s "$a" "$b" && fail "the player did not walk after the restore: the game is not running"
+[ -n "$walked" ] || fail "the player did not walk on Right after the restore: the game does not take the keys"
+echo "the player walked on from x $stood by frame $walked"
 press Escape
 [ "$(wait_for_exit 10)" = 0 ] || fail "exit code after Escape"
+check_pause "$lines" "$before" 4

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <utility>
+
+#include "replay/game_host.h"
+
+// Another host's game with a line of the world written after each of its
+// frames, for the end-to-end tests of a game that keeps no recording (the
+// Windows game, under wine):
+//   FRAME DT ALIVE PLAYER_X PLAYER_Y PLAYER_VY CRITTERS SECONDS
+// FRAME counts from 1, DT is the frame's measured time in seconds, ALIVE is
+// true or false, SECONDS is the layer's own clock, pauses and all. Each
+// opening of the window (at the start and after each display switch) writes
+// "open SECONDS". Each line is flushed as it is written.
+class WorldLines : public GameHost {
+public:
+    WorldLines(GameHost& host, std::FILE* out, std::function<double()> clockSeconds)
+        : host_(host), out_(out), clockSeconds_(std::move(clockSeconds)) {}
+    void beforeInit() override;
+    bool frame() override;
+
+private:
+    GameHost& host_;
+    std::FILE* out_;
+    std::function<double()> clockSeconds_;
+    long long frames_ = 0;
+};
