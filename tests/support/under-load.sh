@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# under-load.sh RUNS COMMAND [ARG ...]: runs COMMAND RUNS times in a row on two
+# cores (0 and 1) while two busy loops keep both of them busy, as a loaded
+# machine would; stops at the first run that fails. Prints each run's time and
+# status. The loops are this script's own, ended by their ids however it ends.
+set -u
+[ $# -ge 2 ] || { echo "usage: under-load.sh RUNS COMMAND [ARG ...]" >&2; exit 2; }
+runs=$1
+shift
+loops=()
+end_loops() {
+  local pid
+  for pid in "${loops[@]}"; do kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; done
+}
+trap end_loops EXIT
+for _ in 1 2; do
+  taskset -c 0,1 sh -c 'while :; do :; done' &
+  loops+=($!)
+done
+for run in $(seq 1 "$runs"); do
+  start=$(date +%s)
+  taskset -c 0,1 "$@"
+  status=$?
+  echo "under-load.sh: run $run of $runs: status $status after $(( $(date +%s) - start )) s"
+  [ "$status" = 0 ] || exit "$status"
+done
