@@ -23,7 +23,6 @@ windows    mingw-w64     Files: mingw-w64-crt/crt/*
 windows    winpthreads   Files: mingw-w64-libraries/winpthreads/*
 windows    libstdc++     GCC RUNTIME LIBRARY EXCEPTION
 windows    libgcc        GCC RUNTIME LIBRARY EXCEPTION
-web        SDL2          Upstream-Name: SDL
 web        emscripten    Upstream-Name: emscripten
 web        musl          system/lib/libc/musl/*
 web        libc++        system/lib/libcxx/*

@@ -1,6 +1,7 @@
 #pragma once
 
-// What the browser build asks of its page (shell/web_page.cpp, in JavaScript).
+// What the browser build asks of its page: web_page.cpp calls page.js (kwPage)
+// and, for the runs, runs.js (kwRuns).
 
 // The browser window's inner size in device pixels (CSS pixels times the
 // device pixel ratio).
@@ -11,12 +12,13 @@ void fitCanvas(int width, int height);
 // Whether the page's size or pixel ratio has changed since the last call; a
 // change made in fullscreen is reported once fullscreen has ended.
 bool takePageChange();
-// Connects the page's own handlers: F1 taken before SDL sees it, asking the
+// Connects the page's own handlers: F1 taken before the game's key listener sees it, asking the
 // browser for fullscreen (or leaving it) inside the key's own event, as
 // browsers require, and reported to the game once the browser has answered;
 // the game's keys locked in fullscreen; the question before the page closes
 // while the game is in progress; the page's size followed; the touch controls.
-void installPage();
+// `lockedCodes` are the places of the keys to lock (web_keyboard.h), space-separated.
+void installPage(const char* lockedCodes);
 // Whether an F1 has been answered since the last call.
 bool takeFullscreenToggle();
 // Whether the game (the canvas and what is over it) is fullscreen now.
@@ -33,15 +35,17 @@ void askPage(const char* caption, const char* text);
 // The answer to the question that the game has not taken yet: 1 Yes, 0 No,
 // -1 none.
 int takePageAnswer();
-// Whether the page's touch controls (or another source of the page's own)
-// hold the game key with this virtual-key code.
-bool pageKeyHeld(int virtualKey);
-// The page's gamepads in the standard layout, as the Gamepad API has them
-// now: `padPageValues` numbers each (PadState's buttons in order, 1 for down,
-// then the left stick's x and y and the two triggers), at most `count` in all.
-// Returns how many numbers it wrote.
-constexpr int padPageValues = 19;
+// The page's gamepads in the Gamepad API's standard layout, as it has them
+// now: `padPageValues` numbers each (for each of its `standardPadButtons`
+// buttons 1 when pressed or 0, and its value; then the four axes), at most
+// `count` in all. Returns how many numbers it wrote.
+constexpr int standardPadButtons = 17;
+constexpr int padPageValues = 2 * standardPadButtons + 4;
 int readPagePads(float* values, int count);
+// What the page's touch controls hold now: Jump (1 or 0), Fire, then for each
+// finger on the touch pad its offset from the pad's centre over the pad's
+// radius (x, then y downwards), at most `count` numbers. Returns how many.
+int readPageTouch(float* values, int count);
 // F1 by a gamepad: the page asks the browser for fullscreen (or leaves it), as
 // for F1 on the keyboard, and the game hears of it once the browser answers.
 void toggleFullscreenByPad();

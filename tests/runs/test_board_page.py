@@ -101,7 +101,7 @@ def main():
         data = browser.evaluate("location.hash").split("#run=")[1]
         check(zlib.decompress(base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))).decode() ==
               call(archive.port, "GET", "/api/runs/1/replay")[1].decode(), "the link holds another recording")
-        browser.wait_for("typeof kwPage !== 'undefined' && kwPage.state.runs.kind === 'watch'", 30)
+        browser.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind === 'watch'", 30)
         browser.wait_for("document.getElementById('run-about').textContent.includes('link')", 60)
         line = browser.evaluate("document.getElementById('run-line').textContent")
         _, final, _ = kwsim_final(win)
