@@ -31,6 +31,9 @@ public:
     // The frames of the run so far (recorded, or watched).
     long long framesRun() const;
     long long totalFrames() const { return watch_.totalFrames(); }
+    // Whether the latest frame drew "Level Complete" with the player alive
+    // (no "Game Over" beside it): the frame that makes a run one to rank.
+    bool latestFrameCompletes() const { return capture_.drewLevelComplete() && !capture_.drewGameOver(); }
     // The world after the run's latest frame, as kwsim --final prints it
     // (without its newline); empty before the first frame.
     std::string stateLine() const;

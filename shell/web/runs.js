@@ -15,6 +15,7 @@ var kwRuns = (function () {
     recorded: false,  // a game has been recorded: Save and Share take its recording
     gameStarted: null,  // when that game started (a Date): its file's name
     watchedLast: false,  // the latest run was a replay watched, not the recorded game
+    completed: false,  // the latest game completed the level alive: the run archive ranks it
     handing: null,  // the replay being handed to the game: { name, fromLink }
     watching: null,  // the name of the replay being (or last) watched
     saveUrl: null,  // the object URL of the latest saved recording
@@ -80,6 +81,8 @@ var kwRuns = (function () {
     }
     element("share-run").hidden = !runs.recorded;
     element("new-game").hidden = runs.kind === "game";
+    // Only a game that completed the level, and only where the site has a run archive.
+    element("submit-run").hidden = !(runs.completed && window.kwArchive && kwArchive.configured());
   }
 
   // The player's own actions on runs leave the keys with the game again.
@@ -264,9 +267,34 @@ var kwRuns = (function () {
     if (location.hash.startsWith(runLinkTag)) history.replaceState(null, "", addressWithout());
   }
 
+  // The recorded game to the site's run archive, which replays it and ranks it;
+  // the player's name is asked once (archive.js keeps it, with its key).
+  async function onSubmit() {
+    const button = element("submit-run");
+    button.disabled = true;
+    showRunMessage("Submitting your run to " + kwArchive.address() + "…");
+    setTimeout(backToGame, 0);
+    try {
+      const answer = await kwArchive.submit(recordingBytes());
+      showRunMessage("Your run is on the archive's " + (answer.board || "main") + " board: rank " + answer.rank +
+                     ", " + answer.time + " s (run " + answer.id + ").");
+    } catch (e) {
+      showRunMessage("The run archive did not take this run: " + e.message, true);
+    } finally {
+      button.disabled = false;
+    }
+  }
+
   // Called by the game (web_page.cpp).
+  function runCompleted() {
+    if (state.kind !== "game") return;
+    state.completed = true;
+    updateRunControls();
+  }
+
   function runStarted(watching) {
     const runs = state;
+    if (!watching) runs.completed = false;
     runs.kind = watching ? "watch" : "game";
     runs.watchedLast = watching && runs.recorded;
     if (!(watching && runs.handing && runs.handing.fromLink)) forgetRunLink();
@@ -325,6 +353,7 @@ var kwRuns = (function () {
   function installRuns() {
     for (const save of document.querySelectorAll(".save-run")) save.addEventListener("click", onSave);
     element("share-run").addEventListener("click", onShare);
+    element("submit-run").addEventListener("click", onSubmit);
     for (const start of document.querySelectorAll(".new-game")) {
       start.addEventListener("click", () => Module._kwNewGame());
     }
@@ -339,5 +368,5 @@ var kwRuns = (function () {
 
   Module.preRun = [].concat(Module.preRun || [], readLinkAtOpening);
 
-  return { state, install: installRuns, runStarted, runLine, runEnded, opensRun };
+  return { state, install: installRuns, runStarted, runLine, runEnded, runCompleted, opensRun };
 })();

@@ -66,6 +66,9 @@ void showRunStarted(bool watching);
 // A run's last frame as kwsim --final prints it: a game's once it has ended,
 // a replay's once its last frame has run.
 void showRunLine(bool watching, const char* line);
+// The recorded game's first frame that completes the level with the player
+// alive has run: a recording the run archive ranks.
+void showRunCompleted();
 // A run has ended (Escape, a failure, or the page starting another run): the
 // page says so, with the exit code.
 void showRunEnded(bool watching, int exitCode);

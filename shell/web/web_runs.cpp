@@ -35,6 +35,7 @@ std::string recording;
 std::string recordedLine;  // its last frame, once the game has ended
 
 Replay watched;
+bool completionShown = false;  // the page has heard that the recorded game completed the level
 
 std::string handedOver;   // a replay's bytes, as the page hands them over
 std::string readMessage;  // the reader's word on them
@@ -53,7 +54,16 @@ void runEnded(int exitCode) {
 }
 
 void pass() {
-    if (!runLoopPass()) runEnded(loopExitCode);
+    if (!runLoopPass()) {
+        runEnded(loopExitCode);
+        return;
+    }
+    // The first frame that completes the level alive makes the recording one
+    // that the run archive ranks: the page offers to submit it.
+    if (run == Run::game && !completionShown && host.latestFrameCompletes()) {
+        completionShown = true;
+        showRunCompleted();
+    }
 }
 
 void endRun() {
@@ -76,6 +86,7 @@ bool startRun(Run kind) {
     if (kind == Run::game) {
         recording.clear();
         recordedLine.clear();
+        completionShown = false;
         host.recordGame([](const std::string& line) { recording += line; });
     } else {
         host.watchReplay(watched, [] {

@@ -106,7 +106,28 @@ def main():
         line = browser.evaluate("document.getElementById('run-line').textContent")
         _, final, _ = kwsim_final(win)
         check(line + "\n" == final and '"levelComplete":true' in line, "the game page's last line: %s" % line[:200])
-        print("listed, the name as text, watched to Level Complete")
+
+        # The game page's "Submit this run": never offered where the site has no archive;
+        # offered once the recorded game completes the level (the game says so through
+        # kwRuns.runCompleted); and what it sends is the page's own recording, which this
+        # archive refuses with its own words, since this game has not completed the level.
+        for page_url, configured in ((bare_url, False), (url, True)):
+            browser.navigate(page_url + "index.html")
+            browser.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind === 'game'", 30)
+            check(browser.evaluate("document.getElementById('submit-run').hidden"), "Submit offered before completion")
+            browser.evaluate("kwRuns.runCompleted(); true")
+            hidden = browser.evaluate("document.getElementById('submit-run').hidden")
+            check(hidden != configured, "Submit %s with%s an archive" % ("hidden" if hidden else "offered",
+                                                                           "" if configured else "out"))
+        total = call(archive.port, "GET", "/api/board")[1]["total"]
+        browser.evaluate("document.getElementById('submit-run').click(); true")
+        browser.wait_for("document.getElementById('run-message').textContent.includes('did not take this run')", 30)
+        said = browser.evaluate("document.getElementById('run-message').textContent")
+        check(browser.evaluate("document.getElementById('run-message').classList.contains('error')"),
+              "the refusal is not shown as an error: %s" % said)
+        check(call(archive.port, "GET", "/api/board")[1]["total"] == total,
+              "a refused run reached the board")
+        print("listed, the name as text, watched to Level Complete; Submit this run offered on completion alone")
     finally:
         for started in (browser, site, bare):
             if started:

@@ -1,0 +1,81 @@
+// The record-and-watch host: a game recorded from its live records is the
+// stream of those records, and it says when a frame completes the level alive.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "replay/replay_cursor.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
+#include "replay/run_host.h"
+#include "replay/world_json.h"
+#include "tests/world/world_fixture.h"
+
+namespace {
+
+// Live input that plays back whatever the test sets.
+class SetInput : public LiveInput {
+public:
+    VirtualKeys held;
+    std::int64_t now = 0;
+    std::int64_t frequency = 60;
+    std::int64_t counterFrequency() override { return frequency; }
+    std::int64_t counter() override { return now; }
+    VirtualKeys keysHeld() override { return held; }
+};
+
+class RunHostTest : public WorldTest {};
+
+}  // namespace
+
+// The winning replay's keys and ticks fed as live records to a recorded game:
+// the recording reads back as the same frames, the host names the first frame
+// that completes the level alive (kwsim's first levelComplete line), and the
+// state line at the end is kwsim's last.
+TEST_F(RunHostTest, ARecordedGameIsItsRecordsAndKnowsWhenItCompletes) {
+    Replay replay;
+    ASSERT_TRUE(loadReplay(LONG_REPLAY_DIR "/../win.replay", "test", replay));
+
+    long long firstComplete = 0;
+    std::string last;
+    runReplay(replay, nullptr, [&](const FrameReport& r) {
+        if (r.levelComplete && !r.gameOver && firstComplete == 0) firstComplete = r.frame;
+        last = worldStateJson(r.frame, frameTime, r.levelComplete, r.gameOver);
+    });
+    ASSERT_GT(firstComplete, 0) << "the winning replay never completes the level";
+    resetWorld();
+
+    SetInput live;
+    live.frequency = replay.frequency;
+    Scene screen;
+    RunHost host(live, screen);
+    std::string recording;
+    host.recordGame([&](const std::string& line) { recording += line; });
+    scene = &host.drawing();
+    host.beforeInit();
+    initGame();
+
+    long long hostComplete = 0;
+    for (ReplayCursor cursor(replay); !cursor.atEnd();) {
+        const ReplayStep& step = cursor.next();
+        live.held = replayKeysHeld(step.keyMask);
+        live.now += step.ticks;
+        ASSERT_TRUE(host.frame());
+        if (host.latestFrameCompletes() && hostComplete == 0) hostComplete = host.framesRun();
+    }
+    EXPECT_EQ(hostComplete, firstComplete);
+    EXPECT_EQ(host.stateLine(), last);
+
+    Replay again;
+    std::string message;
+    ASSERT_TRUE(readReplay(std::string_view(recording), again, message)) << message;
+    EXPECT_EQ(again.frequency, replay.frequency);
+    ReplayCursor a(replay), b(again);
+    for (; !a.atEnd() && !b.atEnd();) {
+        const ReplayStep& x = a.next();
+        const ReplayStep& y = b.next();
+        ASSERT_EQ(x.ticks, y.ticks) << "frame " << a.framesRun();
+        ASSERT_EQ(x.keyMask, y.keyMask) << "frame " << a.framesRun();
+    }
+    EXPECT_TRUE(a.atEnd() && b.atEnd()) << "the recording holds " << b.framesRun() << " frames of " << a.framesRun();
+}
