@@ -23,6 +23,9 @@ var kwPage = (function () {
     fingers: new Map(),  // the fingers on the touch controls, by pointerId: { control, x, y } (x, y on the pad)
     ended: null,  // the game's exit code once it has ended
     pads: new Map(),  // the gamepads seen, by index: their names and whether the game can read them
+    waiting: false,  // a new game waits for its player's first key, touch, click or pad button
+    padsPressed: new Set(),  // the pads' buttons pressed at the last read, "pad:button"
+    onPlayerArrived: null,  // called once the waiting game has its player (runs.js)
   };
 
   const element = (id) => document.getElementById(id);
@@ -134,7 +137,30 @@ var kwPage = (function () {
   // asks a touch player to turn the device (shell.html) and holds the game.
   const portrait = window.matchMedia("(orientation: portrait)");
 
-  function holdsGame() { return state.asking || document.hidden || (state.touch && portrait.matches); }
+  function holdsGame() {
+    return state.waiting || state.asking || document.hidden || (state.touch && portrait.matches);
+  }
+
+  // --- the game waits for its player ---
+
+  // A new game stands still, as a hidden page's does, until its player is
+  // there: a player who reads the page first finds the game at its start.
+  function waitForPlayer(wait) {
+    state.waiting = wait;
+    state.padsPressed.clear();
+    document.body.classList.toggle("waiting", wait);
+    noteHold();
+  }
+
+  // The player's first input starts the clock; the input itself goes on to
+  // the game as any other.
+  function playerArrived() {
+    if (!state.waiting) return;
+    waitForPlayer(false);
+    if (state.onPlayerArrived) state.onPlayerArrived();
+  }
+
+  function onWaitingKey(event) { if (!event.repeat) playerArrived(); }
 
   // Called on every change of what holds the game, and by the game's loop:
   // the time held is counted from the change itself, even when the browser
@@ -248,15 +274,23 @@ var kwPage = (function () {
   // Browsers show a pad to the page only once one of its buttons has been
   // pressed.
   function readPads() {
-    const values = [];
+    const values = [], pressed = new Set();
+    let newlyPressed = false;
     for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
       if (!readable(pad)) continue;
       for (let b = 0; b < padButtons; b++) {
         const button = pad.buttons[b];
         values.push(button && button.pressed ? 1 : 0, button ? button.value : 0);
+        if (!button || !button.pressed) continue;
+        const name = pad.index + ":" + b;
+        pressed.add(name);
+        newlyPressed = newlyPressed || !state.padsPressed.has(name);
       }
       for (let a = 0; a < padAxes; a++) values.push(pad.axes[a] || 0);
     }
+    // A button still held from before the game began is no player arriving.
+    state.padsPressed = pressed;
+    if (newlyPressed) playerArrived();
     return values;
   }
 
@@ -367,7 +401,8 @@ var kwPage = (function () {
 
   // A run starts (runs.js): nothing of the run before, no question open,
   // no key held, no F1 pending, and the page shows the game.
-  function startRun() {
+  function startRun(watching) {
+    waitForPlayer(!watching);
     element("question").hidden = true;
     state.asking = false;
     state.answer = null;
@@ -384,13 +419,15 @@ var kwPage = (function () {
 
   function install(gameKeyCodes) {
     state.gameKeyCodes = gameKeyCodes;
+    // First of all, so that every key is seen: even one that the question or F1 takes.
+    window.addEventListener("keydown", onWaitingKey, true);
+    stage().addEventListener("pointerdown", playerArrived, true);
     window.addEventListener("keydown", onQuestionKey, true);  // before F1's, which it can stop
     element("question-yes").addEventListener("click", () => answer(true));
     element("question-no").addEventListener("click", () => answer(false));
     window.addEventListener("keydown", onFullscreenKey, true);
     window.addEventListener("keyup", onFullscreenKey, true);
     document.addEventListener("fullscreenchange", onFullscreenChange);
-    window.addEventListener("beforeunload", guardClose);
     window.addEventListener("resize", notePageChange);
     watchPixelRatio();
     document.addEventListener("visibilitychange", () => { releaseKeys(); noteHold(); });

@@ -12,6 +12,7 @@ var kwRuns = (function () {
 
   const state = {
     kind: null,  // "game" or "watch" while a run is in progress
+    playing: false,  // the game in progress has its player (it waits for one until then)
     recorded: false,  // a game has been recorded: Save and Share take its recording
     gameStarted: null,  // when that game started (a Date): its file's name
     watchedLast: false,  // the latest run was a replay watched, not the recorded game
@@ -58,8 +59,8 @@ var kwRuns = (function () {
   // The line that kwsim --final gives on the recording as it is now (`taken`:
   // saved or shared); a game in progress goes on past it.
   function showRecordingLine(taken) {
-    const about = state.kind === "game" ? "Your game's latest frame when " + taken + ":"
-                                             : "Last frame of your game:";
+    const about = state.kind === "game" && state.playing ? "Your game's latest frame when " + taken + ":"
+                                                          : "Last frame of your game:";
     showRunLine(about, UTF8ToString(Module._kwRecordingLine()));
   }
 
@@ -76,7 +77,9 @@ var kwRuns = (function () {
     const runs = state;
     for (const save of document.querySelectorAll(".save-run")) {
       save.hidden = !runs.recorded;
-      save.textContent = runs.watchedLast ? "Save your last game" : "Save this run";
+      // Until a new game has its player, Save takes the game before it.
+      const earlier = runs.watchedLast || (runs.kind === "game" && !runs.playing);
+      save.textContent = earlier ? "Save your last game" : "Save this run";
     }
     element("share-run").hidden = !runs.recorded;
     element("new-game").hidden = runs.kind === "game";
@@ -268,9 +271,10 @@ var kwRuns = (function () {
   function runStarted(watching) {
     const runs = state;
     runs.kind = watching ? "watch" : "game";
-    runs.watchedLast = watching && runs.recorded;
+    runs.playing = false;
+    if (watching) runs.watchedLast = runs.recorded;
     if (!(watching && runs.handing && runs.handing.fromLink)) forgetRunLink();
-    kwPage.startRun();
+    kwPage.startRun(watching);
     document.body.classList.toggle("watching", watching);
     element("run-link").hidden = true;
     if (watching) {
@@ -278,14 +282,24 @@ var kwRuns = (function () {
       element("watch-state").textContent = "Watching " + runs.watching + " at its recorded pace; Escape ends it.";
       document.title = "KW Shooter (watching)";
     } else {
-      runs.recorded = true;
-      runs.gameStarted = new Date();
       element("watch-state").textContent = "";
-      kwPage.guardGame();
       document.title = "KW Shooter";
     }
     updateRunControls();
     Module.canvas.focus();
+  }
+
+  // The waiting game has its player (kwPage): its recording starts with the
+  // frame that follows, the earlier game's stays savable until then.
+  function playerArrived() {
+    const runs = state;
+    if (runs.kind !== "game") return;
+    runs.playing = true;
+    runs.recorded = true;
+    runs.watchedLast = false;
+    runs.gameStarted = new Date();
+    kwPage.guardGame();
+    updateRunControls();
   }
 
   function runLine(watching, line) {
@@ -297,6 +311,7 @@ var kwRuns = (function () {
 
   function runEnded(watching, exitCode) {
     state.kind = null;
+    state.playing = false;
     element("watch-state").textContent = "";
     kwPage.showEnded(exitCode, watching && exitCode === 0 ? "The replay has ended." : null);
     document.body.classList.remove("watching");
@@ -334,6 +349,7 @@ var kwRuns = (function () {
     window.addEventListener("dragover", onDragOver);
     window.addEventListener("drop", onDrop);
     window.addEventListener("hashchange", onHashChange);
+    kwPage.state.onPlayerArrived = playerArrived;
     updateRunControls();
   }
 

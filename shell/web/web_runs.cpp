@@ -30,9 +30,13 @@ WebWindowSystem webWindows;
 WebLiveInput live;
 RunHost host(live, glScene);
 
-// The latest game's recording, a replay script.
+// The latest game's recording, a replay script. A new game waits for its
+// player: its recording (and its line) take the place of the earlier game's
+// only with its first frame, so that until then Save takes the earlier one.
 std::string recording;
 std::string recordedLine;  // its last frame, once the game has ended
+std::string recordingHead;  // the new game's frequency line, until its first frame
+bool gameBegun = false;     // the game in progress has run a frame
 
 Replay watched;
 
@@ -44,7 +48,7 @@ std::string lineOut;      // a line handed to the page
 void runEnded(int exitCode) {
     emscripten_cancel_main_loop();
     const bool watching = run == Run::watch;
-    if (run == Run::game) {
+    if (run == Run::game && gameBegun) {
         recordedLine = host.stateLine();
         showRunLine(false, recordedLine.c_str());
     }
@@ -74,9 +78,20 @@ bool startRun(Run kind) {
     resetWorld();
     run = kind;
     if (kind == Run::game) {
-        recording.clear();
-        recordedLine.clear();
-        host.recordGame([](const std::string& line) { recording += line; });
+        recordingHead.clear();
+        gameBegun = false;
+        host.recordGame([](const std::string& line) {
+            if (!gameBegun && recordingHead.empty()) {
+                recordingHead = line;
+                return;
+            }
+            if (!gameBegun) {
+                recording = std::move(recordingHead);
+                recordedLine.clear();
+                gameBegun = true;
+            }
+            recording += line;
+        });
     } else {
         host.watchReplay(watched, [] {
             if (host.framesRun() > 0) showRunLine(true, host.stateLine().c_str());
@@ -124,12 +139,16 @@ EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
 
 EMSCRIPTEN_KEEPALIVE const char* kwReplayMessage() { return readMessage.c_str(); }
 
+// The frames the run in progress has run: for the page's tests, which wait
+// for a game's first frame.
+EMSCRIPTEN_KEEPALIVE int kwFramesRun() { return run == Run::none ? 0 : int(host.framesRun()); }
+
 EMSCRIPTEN_KEEPALIVE const char* kwRecording() { return recording.data(); }
 EMSCRIPTEN_KEEPALIVE int kwRecordingSize() { return int(recording.size()); }
 
 // The recording's last frame so far, as kwsim --final gives it.
 EMSCRIPTEN_KEEPALIVE const char* kwRecordingLine() {
-    lineOut = run == Run::game ? host.stateLine() : recordedLine;
+    lineOut = run == Run::game && gameBegun ? host.stateLine() : recordedLine;
     return lineOut.c_str();
 }
 

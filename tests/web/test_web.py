@@ -75,13 +75,51 @@ def serve():
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
 
 
+FRAMES_RUN = "_kwFramesRun()"
+WAITING = "kwPage.state.waiting"
+WAITING_SHOWN = "getComputedStyle(document.getElementById('waiting')).display !== 'none'"
+LATEST_LINE = "UTF8ToString(_kwRecordingLine())"
+
+
+def canvas_point(b, fx, fy):
+    """A point of the canvas, as parts of its width and height, in CSS pixels of the page."""
+    return b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
+                      " return [r.left + %g * r.width, r.top + %g * r.height]; })()" % (fx, fy))
+
+
+def runs_on(b, what, game="window"):
+    """The game runs frames: the world moves on (whatever the picture shows, Game Over too)."""
+    frames = b.evaluate("%s._kwFramesRun()" % game)
+    try:
+        b.wait_for("%s._kwFramesRun() > %d" % (game, frames + 5), 10)
+    except CdpError:
+        raise Failure(what)
+
+
+def start_game(b, how="click"):
+    """A new game waits for its player: the first input, given as a player gives it (a click
+    on the canvas, a key the world does not read, or a tap), starts it; then its first frame."""
+    b.wait_for(WAITING, 10)
+    if how == "click":
+        b.click(*canvas_point(b, 0.5, 0.1))
+    elif how == "key":
+        b.press("Enter")
+    elif how == "tap":
+        touches(b, {1: canvas_point(b, 0.5, 0.1)})
+        touches(b, {})
+    b.wait_for("!%s && %s > 0" % (WAITING, FRAMES_RUN), 10)
+
+
 class Page:
-    def __init__(self, browser, url, page="index.html"):
+    def __init__(self, browser, url, page="index.html", start="click", settle=0.4):
+        """The page loaded; its game started by the first input `start` (None: left waiting)."""
         self.b = browser
         self.shots = 0
         browser.navigate(url + page)
         browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 30)
-        browser.pump(0.4)
+        if start:
+            start_game(browser, start)
+            browser.pump(settle)
         self.measure()
 
     def measure(self):
@@ -162,10 +200,45 @@ def case_scroll(b, url):
 def case_game_over(b, url):
     """The idle player is killed by the first critter: "Game Over" in black strokes."""
     p = Page(b, url)
-    b.pump(6)
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)
+    b.pump(0.3)
     p.shot("dead")
     check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
     check(p.count(0, 0, 300, H, BACKDROP) > 200000, "the left of the canvas is not backdrop")
+
+
+def case_wait(b, url):
+    """A new game waits for its player: a page left untouched for 10 s says so over the canvas,
+    has recorded no frame and offers nothing to save; the first key starts the clock with the
+    player at its start, and from there the world runs (the idle player meets the first
+    critter). New game waits again."""
+    p = Page(b, url, start=None)
+    b.evaluate(FRAME_PROBE)
+    check(b.evaluate(WAITING_SHOWN), "the page does not say that the game waits")
+    check("to start" in b.evaluate("document.getElementById('waiting').textContent"), "the waiting words are missing")
+    b.pump(10)
+    check(b.evaluate(FRAMES_RUN) == 0 and b.evaluate("_kwRecordingSize()") == 0,
+          "frames were recorded before the player came")
+    check(b.evaluate("document.querySelector('#runs .save-run').hidden"), "Save is offered before any game")
+    check(b.evaluate("kwPage.heldSeconds()") >= 10, "the page did not hold the game while it waited")
+    b.press("Enter")
+    b.wait_for(FRAMES_RUN + " > 0", 10)
+    check(not b.evaluate(WAITING_SHOWN), "the page still says that the game waits")
+    box = b.evaluate("kwProbe()")["player"]
+    check(box is not None and box[2] < 330, "the player is not at the start after the wait: %s" % box)
+    check(not json.loads(b.evaluate(LATEST_LINE))["gameOver"], "the game was over at its first frames")
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)  # the clock runs from the first key
+    b.press("Escape")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    first = b.evaluate(LATEST_LINE)
+    b.click(*b.evaluate("(() => { const r = document.querySelector('#ended .new-game').getBoundingClientRect();"
+                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+    b.wait_for("%s === 'game'" % RUN_KIND, 10)
+    b.pump(0.5)
+    check(b.evaluate(WAITING) and b.evaluate(WAITING_SHOWN) and b.evaluate(FRAMES_RUN) == 0,
+          "New game does not wait for its player")
+    check(b.evaluate(LATEST_LINE) == first, "the first game's line is gone before the second game began")
+    start_game(b, "key")
 
 
 def case_keys(b, url):
@@ -280,7 +353,7 @@ FRAME_PROBE = """window.kwProbe = () => new Promise((resolve) => requestAnimatio
 def touch_page(b, url, touch=True, **metrics):
     b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
     b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, **metrics))
-    p = Page(b, url)
+    p = Page(b, url, start="tap" if touch else "click", settle=0)
     b.evaluate(FRAME_PROBE)
     p.controls = b.evaluate("Object.fromEntries(['pad', 'jump', 'fire'].map((id) => {"
                             " const r = document.getElementById(id).getBoundingClientRect();"
@@ -359,12 +432,12 @@ def case_touch(b, url):
                 points[1] = (pad[0] + (0.8 + 0.03 * step) * pad[2], pad[1] + 3 * step)
                 b.call("Input.dispatchTouchEvent", type="touchMove",
                        touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in sorted(points.items())])
-        # Bullets: white, level with the player, ahead of it (the critters' come the other way).
+        # The player's bullets (owner 0) in the world, as each frame leaves it.
         fired = False
         deadline = time.time() + seconds
         while time.time() < deadline:
             b.pump(0.05)
-            fired = fired or b.evaluate("kwProbe()")["ahead"] > 0
+            fired = fired or b.evaluate("JSON.parse(%s).bullets.some((shot) => shot.owner === 0)" % LATEST_LINE)
         touches(b, {})
         b.pump(0.2)
         p.shot("after")
@@ -409,9 +482,7 @@ def case_touch_layout(b, url):
     b.call("Emulation.setDeviceMetricsOverride", **PHONE)
     b.wait_for("!(%s)" % turn, 10)
     b.pump(0.3)
-    a = open(p.shot("sideways-a"), "rb").read()
-    b.pump(0.4)
-    check(open(p.shot("sideways-b"), "rb").read() != a, "the game did not go on sideways")
+    runs_on(b, "the game did not go on sideways")
     # The time upright was no long frame for the world: the player is where it stood.
     box = b.evaluate("kwProbe()")["player"]
     check(box is not None and box[2] < 330, "the player is not where it stood: %s" % box)
@@ -455,12 +526,13 @@ def case_close_guard(b, url):
     (a second game's too, started with New game); once Escape has ended the game, it no longer
     does."""
     for what, games, end_last, asks in CLOSE_ROWS:
-        Page(b, url)
+        Page(b, url, start=None)
         for game in range(games):
             if game > 0:
                 b.evaluate("document.querySelector('#ended .new-game').click(); true")
                 b.wait_for("%s === 'game'" % RUN_KIND, 10)
-            b.press("ArrowRight")  # the browser asks only on a page the player has used
+            b.wait_for(WAITING, 10)
+            b.press("ArrowRight")  # the first key starts the game; the browser asks only on a page the player has used
             if game < games - 1 or end_last:
                 b.press("Escape")
                 b.wait_for("document.body.classList.contains('ended')", 10)
@@ -484,9 +556,7 @@ def case_fullscreen(b, url):
         check(code in locked[0], "%s is not locked in fullscreen" % code)
     check("Escape" not in locked[0], "Escape is locked: the browser's way out of fullscreen is gone")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended in fullscreen")
-    a = open(p.shot("fullscreen-a"), "rb").read()
-    b.pump(0.5)
-    check(open(p.shot("fullscreen-b"), "rb").read() != a, "the game stopped in fullscreen")
+    runs_on(b, "the game stopped in fullscreen")
     b.press("F1")
     b.wait_for("document.fullscreenElement === null", 10)
     b.pump(0.3)
@@ -524,9 +594,7 @@ def case_fullscreen_escape(b, url):
     check(not b.evaluate("document.body.classList.contains('ended')"), "Escape in fullscreen ended the game")
     p.measure()
     check(p.size == [W, H] and p.css_size == [W, H], "windowed again at %s, %s CSS" % (p.size, p.css_size))
-    a = open(p.shot("windowed-a"), "rb").read()
-    b.pump(0.4)
-    check(open(p.shot("windowed-b"), "rb").read() != a, "the game stopped after leaving fullscreen")
+    runs_on(b, "the game stopped after leaving fullscreen")
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
     check(b.evaluate("kwPage.state.ended") == 0, "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
@@ -564,8 +632,10 @@ def case_question(b, url):
             check(asked == ["Tavi GL", QUESTION], "%s: the question says %r" % (what, asked))
             b.pump(0.2)
             a = open(p.shot("asked-a"), "rb").read()
+            frames = b.evaluate("%s._kwFramesRun()" % game)
             b.pump(0.4)
-            check(open(p.shot("asked-b"), "rb").read() == a, "%s: the game ran on under the question" % what)
+            check(open(p.shot("asked-b"), "rb").read() == a and b.evaluate("%s._kwFramesRun()" % game) == frames,
+                  "%s: the game ran on under the question" % what)
             if yes:  # the Yes button, clicked
                 box = b.evaluate("(() => { const f = %s.frameElement, o = f ? f.getBoundingClientRect() : {left: 0, top: 0};"
                                  " const r = %s.document.getElementById('question-yes').getBoundingClientRect();"
@@ -577,9 +647,7 @@ def case_question(b, url):
                 check(not b.evaluate("%s.document.body.classList.contains('ended')" % game),
                       "%s: the game ended after Yes" % what)
                 check(b.evaluate("%s.document.fullscreenElement" % game) is None, "%s: fullscreen after a refusal" % what)
-                a = open(p.shot("yes-a"), "rb").read()
-                b.pump(0.4)
-                check(open(p.shot("yes-b"), "rb").read() != a, "%s: the game stopped after Yes" % what)
+                runs_on(b, "%s: the game stopped after Yes" % what, game)
             else:  # No, with Escape, as the desktop's box takes it
                 b.press("Escape")
                 b.wait_for("%s.document.body.classList.contains('ended')" % game, 10)
@@ -725,7 +793,7 @@ def case_gamepad(b, url):
     keyboard hold one key; a pad pulled out leaves nothing held; a pad in no standard layout is
     named and not used; Start alone does nothing, Back+Start ends the game."""
     script = b.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)["identifier"]
-    Page(b, url)
+    Page(b, url, start=None)  # the pad's first button starts the game
     check(b.evaluate("document.getElementById('pads').textContent") == "", "a pad named before one was plugged in")
     b.evaluate("kwPlugPad(0, 'standard')")
     named = b.evaluate("document.getElementById('pads').textContent")
@@ -733,6 +801,7 @@ def case_gamepad(b, url):
 
     b.evaluate("kwSetPad(0, [8, 3], [0, 0])")
     b.wait_for("kwPage.state.asking", 10)
+    check(not b.evaluate(WAITING), "the pad's first buttons did not start the game")
     check(not b.evaluate(FULLSCREEN), "fullscreen without a key, click or tap")
     b.evaluate("kwSetPad(0, [], [0, 0]); document.getElementById('question-yes').click(); true")
     b.evaluate("kwHeldAfterFrames()")
@@ -852,6 +921,7 @@ def case_save(b, url):
             if when.startswith("a second game"):
                 b.evaluate("document.querySelector('#ended .new-game').click(); true")
                 b.wait_for("%s === 'game'" % RUN_KIND, 10)
+                start_game(b, "key")
             play_some(b, 1.2)
             if when == "after Escape":
                 b.press("Escape")
@@ -934,9 +1004,7 @@ def case_watch(b, url):
               "%r %s: the page says %r, kwsim %r" % (script, how, message, err))
         check(b.evaluate(RUN_KIND) == "game", "%r %s: the game is no longer in progress" % (script, how))
     check("Last frame" not in b.evaluate(RUN_ABOUT), "a rejected file ended the game")
-    a = open(p.shot("game-after-rejections-a"), "rb").read()
-    b.pump(0.3)
-    check(open(p.shot("game-after-rejections-b"), "rb").read() != a, "the game stopped after a rejected file")
+    runs_on(b, "the game stopped after a rejected file")
 
     win = os.path.join(SOURCE, "tests", "replays", "win.replay")
     status, native, _ = kwsim(win)
@@ -974,6 +1042,8 @@ def case_watch(b, url):
           "the page does not say that the replay has ended")
     b.evaluate("document.querySelector('#ended .new-game').click(); true")
     b.wait_for("%s === 'game'" % RUN_KIND, 10)
+    check(b.evaluate(WAITING) and b.evaluate(FRAMES_RUN) == 0, "New game after a replay does not wait for its player")
+    start_game(b)
     b.pump(0.3)
     p.shot("new-game")
     check(p.count(200, 0, 320, H, PLAYER) > 2000, "New game: the player is not at the start")
