@@ -26,6 +26,8 @@ var kwPage = (function () {
     waiting: false,  // a new game waits for its player's first key, touch, click or pad button
     padsPressed: new Set(),  // the pads' buttons pressed at the last read, "pad:button"
     onPlayerArrived: null,  // called once the waiting game has its player (runs.js)
+    padStartsHeld: new Set(),  // the pads whose Start alone is held, by index
+    onPadStart: null,  // called when Start alone is pressed on a pad (runs.js: New game)
   };
 
   const element = (id) => document.getElementById(id);
@@ -147,7 +149,8 @@ var kwPage = (function () {
   // there: a player who reads the page first finds the game at its start.
   function waitForPlayer(wait) {
     state.waiting = wait;
-    state.padsPressed.clear();
+    // A button held since before (Start, for this New game) is no player arriving.
+    state.padsPressed = pressedPadButtons();
     document.body.classList.toggle("waiting", wait);
     noteHold();
   }
@@ -265,7 +268,7 @@ var kwPage = (function () {
 
   // Buttons and axes in the Gamepad API's standard layout, as many as it has:
   // the game maps them to its own pad layout (web_pads.cpp).
-  const padButtons = 17, padAxes = 4;
+  const padButtons = 17, padAxes = 4, padBackButton = 8, padStartButton = 9;
 
   const readable = (pad) => pad && pad.connected && pad.mapping === "standard";
 
@@ -292,6 +295,33 @@ var kwPage = (function () {
     state.padsPressed = pressed;
     if (newlyPressed) playerArrived();
     return values;
+  }
+
+  // The buttons pressed on the pads now, "pad:button".
+  function pressedPadButtons() {
+    const pressed = new Set();
+    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+      if (!readable(pad)) continue;
+      pad.buttons.forEach((button, b) => { if (button && button.pressed) pressed.add(pad.index + ":" + b); });
+    }
+    return pressed;
+  }
+
+  // Start alone, pressed: the page's own (New game, once the game is over or
+  // has ended), so it is watched on every animation frame, also when no game
+  // runs to read the pads. Back+Start is the game's Escape.
+  function watchPadStart() {
+    const pressed = pressedPadButtons(), held = new Set();
+    for (const name of pressed) {
+      const [pad, button] = name.split(":");
+      if (button === String(padStartButton) && !pressed.has(pad + ":" + padBackButton)) held.add(pad);
+    }
+    for (const pad of held)
+      if (!state.padStartsHeld.has(pad) && state.onPadStart) state.onPadStart();
+    // Start held with Back stays held for this: its release and press again is the next Start.
+    for (const name of pressed) if (name.endsWith(":" + padStartButton)) held.add(name.split(":")[0]);
+    state.padStartsHeld = held;
+    requestAnimationFrame(watchPadStart);
   }
 
   // The page says which pads it sees, and when one cannot be used.
@@ -436,6 +466,7 @@ var kwPage = (function () {
     installTouchControls();
     window.addEventListener("gamepadconnected", onPadConnected);
     window.addEventListener("gamepaddisconnected", onPadDisconnected);
+    requestAnimationFrame(watchPadStart);
     document.body.classList.add("playing");
   }
 

@@ -13,6 +13,7 @@ var kwRuns = (function () {
   const state = {
     kind: null,  // "game" or "watch" while a run is in progress
     playing: false,  // the game in progress has its player (it waits for one until then)
+    over: false,  // the game in progress has drawn Game Over or Level Complete: New game is offered
     recorded: false,  // a game has been recorded: Save and Share take its recording
     gameStarted: null,  // when that game started (a Date): its file's name
     watchedLast: false,  // the latest run was a replay watched, not the recorded game
@@ -82,7 +83,23 @@ var kwRuns = (function () {
       save.textContent = earlier ? "Save your last game" : "Save this run";
     }
     element("share-run").hidden = !runs.recorded;
-    element("new-game").hidden = runs.kind === "game";
+    element("new-game").hidden = runs.kind === "game" && !runs.over;
+    document.body.classList.toggle("over", runs.kind === "game" && runs.over);
+  }
+
+  // New game is offered once the game is over, and once a run has ended (not
+  // while a replay is watched: Escape ends that first).
+  const offersNewGame = () => state.kind === null || (state.kind === "game" && state.over);
+
+  // Started from the page's own event handlers, never from inside the game's
+  // loop (a pad is read there), which a new game replaces.
+  function newGame() { setTimeout(() => Module._kwNewGame(), 0); }
+
+  function onPadStart() { if (offersNewGame()) newGame(); }
+
+  function gameOver() {
+    state.over = true;
+    updateRunControls();
   }
 
   // The player's own actions on runs leave the keys with the game again.
@@ -272,6 +289,7 @@ var kwRuns = (function () {
     const runs = state;
     runs.kind = watching ? "watch" : "game";
     runs.playing = false;
+    runs.over = false;
     if (watching) runs.watchedLast = runs.recorded;
     if (!(watching && runs.handing && runs.handing.fromLink)) forgetRunLink();
     kwPage.startRun(watching);
@@ -312,6 +330,7 @@ var kwRuns = (function () {
   function runEnded(watching, exitCode) {
     state.kind = null;
     state.playing = false;
+    state.over = false;
     element("watch-state").textContent = "";
     kwPage.showEnded(exitCode, watching && exitCode === 0 ? "The replay has ended." : null);
     document.body.classList.remove("watching");
@@ -341,7 +360,7 @@ var kwRuns = (function () {
     for (const save of document.querySelectorAll(".save-run")) save.addEventListener("click", onSave);
     element("share-run").addEventListener("click", onShare);
     for (const start of document.querySelectorAll(".new-game")) {
-      start.addEventListener("click", () => Module._kwNewGame());
+      start.addEventListener("click", newGame);
     }
     element("watch-run").addEventListener("click", () => element("watch-file").click());
     element("watch-file").addEventListener("change", onWatchChosen);
@@ -350,10 +369,11 @@ var kwRuns = (function () {
     window.addEventListener("drop", onDrop);
     window.addEventListener("hashchange", onHashChange);
     kwPage.state.onPlayerArrived = playerArrived;
+    kwPage.state.onPadStart = onPadStart;
     updateRunControls();
   }
 
   Module.preRun = [].concat(Module.preRun || [], readLinkAtOpening);
 
-  return { state, install: installRuns, runStarted, runLine, runEnded, opensRun };
+  return { state, install: installRuns, runStarted, gameOver, runLine, runEnded, opensRun };
 })();

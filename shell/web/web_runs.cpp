@@ -10,6 +10,7 @@
 #include <string>
 
 #include "render/render.h"
+#include "replay/frame_capture.h"
 #include "replay/replay_script.h"
 #include "replay/run_host.h"
 #include "shell/game_window.h"
@@ -37,6 +38,7 @@ std::string recording;
 std::string recordedLine;  // its last frame, once the game has ended
 std::string recordingHead;  // the new game's frequency line, until its first frame
 bool gameBegun = false;     // the game in progress has run a frame
+bool gameOverShown = false; // the page has heard that the game in progress is over
 
 Replay watched;
 
@@ -56,8 +58,23 @@ void runEnded(int exitCode) {
     showRunEnded(watching, exitCode);
 }
 
+// Once a game has drawn Game Over or Level Complete (its world runs on), the
+// page offers New game.
+void noteGameOver() {
+    // The drawing keeps the last frame drawn: the game before this one's, until this one's first.
+    if (run != Run::game || gameOverShown || !gameBegun) return;
+    const auto& drawn = static_cast<const FrameCapture&>(host.drawing());  // what drawing() is
+    if (!drawn.drewGameOver() && !drawn.drewLevelComplete()) return;
+    gameOverShown = true;
+    showGameOver();
+}
+
 void pass() {
-    if (!runLoopPass()) runEnded(loopExitCode);
+    if (!runLoopPass()) {
+        runEnded(loopExitCode);
+        return;
+    }
+    noteGameOver();
 }
 
 void endRun() {
@@ -80,6 +97,7 @@ bool startRun(Run kind) {
     if (kind == Run::game) {
         recordingHead.clear();
         gameBegun = false;
+        gameOverShown = false;
         host.recordGame([](const std::string& line) {
             if (!gameBegun && recordingHead.empty()) {
                 recordingHead = line;

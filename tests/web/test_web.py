@@ -952,6 +952,91 @@ def case_save(b, url):
         downloads.close()
 
 
+GAME_OVER = "JSON.parse(%s).gameOver" % LATEST_LINE
+NEW_GAME_OFFERED = ("!document.getElementById('new-game').hidden ||"
+                    " getComputedStyle(document.getElementById('again')).display !== 'none'")
+
+
+def element_centre(b, selector):
+    return b.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % json.dumps(selector))
+
+
+def again_by_touch(b, url):
+    touch_page(b, url)
+    check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
+    b.wait_for(GAME_OVER, 30)
+    b.wait_for("getComputedStyle(document.getElementById('again')).display !== 'none'", 10)
+    check(not b.evaluate("document.body.classList.contains('ended')"), "Game Over ended the game")
+    touches(b, {1: element_centre(b, "#again")})
+    touches(b, {})
+
+
+def again_by_pad(b, url):
+    Page(b, url, start=None)
+    b.evaluate("kwPlugPad(0, 'standard'); kwSetPad(0, [0], [0, 0])")  # south: jumps, and starts the game
+    b.wait_for("!%s && %s > 0" % (WAITING, FRAMES_RUN), 10)
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwSetPad(0, [9], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    check(b.evaluate(RUN_KIND) == "game" and not b.evaluate(WAITING),
+          "Start alone during the game did something")
+    b.evaluate("kwSetPad(0, [8, 9], [0, 0])")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    b.evaluate("kwSetPad(0, [8], [0, 0])")  # Start let go first, then Back
+    b.evaluate("kwHeldAfterFrames()")
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    check(b.evaluate(RUN_KIND) is None, "letting go of Back+Start started a game")
+    b.evaluate("kwSetPad(0, [9], [0, 0])")
+
+
+def again_by_mouse(b, url):
+    Page(b, url)
+    check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
+    b.wait_for(GAME_OVER, 30)
+    b.wait_for("!document.getElementById('new-game').hidden", 10)
+    b.click(*element_centre(b, "#new-game"))
+
+
+# (how New game is given, what brings the game to it)
+AGAIN_ROWS = [("touch, after Game Over", again_by_touch), ("pad, after Back+Start", again_by_pad),
+              ("mouse, after Game Over", again_by_mouse)]
+
+
+def case_again(b, url):
+    """Every player can start again: once the game is over (its world running on) or has ended,
+    New game is in reach (a button over the canvas for touch, Start alone on a pad, the page's
+    New game for a mouse), asks nothing, and the new game waits for its player; the first
+    game's recording stays savable, ending in the line the page showed for it."""
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)["identifier"]
+    downloads = Downloads(b)
+    try:
+        for what, bring in AGAIN_ROWS:
+            b.events.clear()
+            bring(b, url)
+            b.wait_for("%s === 'game' && %s" % (RUN_KIND, WAITING), 10)
+            check(not [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
+                  and not b.evaluate("kwPage.state.asking"), "%s: New game asked a question" % what)
+            check(b.evaluate(FRAMES_RUN) == 0 and not b.evaluate(NEW_GAME_OFFERED),
+                  "%s: the new game did not start afresh (%s frames, New game offered: %s)"
+                  % (what, b.evaluate(FRAMES_RUN), b.evaluate(NEW_GAME_OFFERED)))
+            first = b.evaluate(LATEST_LINE)
+            path = downloads.take("document.querySelector('#runs .save-run').click()")
+            status, out, err = kwsim(path)
+            check(status == 0 and out == first + "\n" and json.loads(first)["frame"] > 10,
+                  "%s: the first game's recording, saved, gives %r (%r), the page %r" % (what, out, err, first))
+            os.remove(path)
+            start_game(b, "key")
+            b.press("Escape")  # the next row's page opens without the leave-page question
+            b.wait_for("document.body.classList.contains('ended')", 10)
+    finally:
+        downloads.close()
+        b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
 def choose_file(b, path):
     b.call("DOM.enable")
     root = b.call("DOM.getDocument")["root"]["nodeId"]
