@@ -26,7 +26,7 @@ var kwPage = (function () {
     waiting: false,  // a new game waits for its player's first key, touch, click or pad button
     padsPressed: new Set(),  // the pads' buttons pressed at the last read, "pad:button"
     onPlayerArrived: null,  // called once the waiting game has its player (runs.js)
-    padStartsHeld: new Set(),  // the pads whose Start alone is held, by index
+    padButtonsBefore: new Set(),  // the pads' buttons pressed at the page's last look, "pad:button"
     onPadStart: null,  // called when Start alone is pressed on a pad (runs.js: New game)
   };
 
@@ -268,7 +268,8 @@ var kwPage = (function () {
 
   // Buttons and axes in the Gamepad API's standard layout, as many as it has:
   // the game maps them to its own pad layout (web_pads.cpp).
-  const padButtons = 17, padAxes = 4, padBackButton = 8, padStartButton = 9;
+  const padButtons = 17, padAxes = 4;
+  const padSouthButton = 0, padEastButton = 1, padBackButton = 8, padStartButton = 9;
 
   const readable = (pad) => pad && pad.connected && pad.mapping === "standard";
 
@@ -307,21 +308,23 @@ var kwPage = (function () {
     return pressed;
   }
 
-  // Start alone, pressed: the page's own (New game, once the game is over or
-  // has ended), so it is watched on every animation frame, also when no game
-  // runs to read the pads. Back+Start is the game's Escape.
-  function watchPadStart() {
-    const pressed = pressedPadButtons(), held = new Set();
+  // The page's own pad buttons, watched on every animation frame (also when
+  // no game runs to read the pads): the question that a pad can raise
+  // (Back+North) is answered by a pad, south Yes and east No; Start alone is
+  // New game, once the game is over or has ended (Back+Start is the game's Escape).
+  function watchPadButtons() {
+    const pressed = pressedPadButtons(), before = state.padButtonsBefore;
+    state.padButtonsBefore = pressed;
     for (const name of pressed) {
-      const [pad, button] = name.split(":");
-      if (button === String(padStartButton) && !pressed.has(pad + ":" + padBackButton)) held.add(pad);
+      if (before.has(name)) continue;
+      const [pad, button] = name.split(":").map(Number);
+      if (state.asking && (button === padSouthButton || button === padEastButton)) {
+        answer(button === padSouthButton);
+      } else if (button === padStartButton && !pressed.has(pad + ":" + padBackButton) && state.onPadStart) {
+        state.onPadStart();
+      }
     }
-    for (const pad of held)
-      if (!state.padStartsHeld.has(pad) && state.onPadStart) state.onPadStart();
-    // Start held with Back stays held for this: its release and press again is the next Start.
-    for (const name of pressed) if (name.endsWith(":" + padStartButton)) held.add(name.split(":")[0]);
-    state.padStartsHeld = held;
-    requestAnimationFrame(watchPadStart);
+    requestAnimationFrame(watchPadButtons);
   }
 
   // The page says which pads it sees, and when one cannot be used.
@@ -466,7 +469,7 @@ var kwPage = (function () {
     installTouchControls();
     window.addEventListener("gamepadconnected", onPadConnected);
     window.addEventListener("gamepaddisconnected", onPadDisconnected);
-    requestAnimationFrame(watchPadStart);
+    requestAnimationFrame(watchPadButtons);
     document.body.classList.add("playing");
   }
 

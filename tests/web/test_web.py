@@ -853,6 +853,42 @@ def case_gamepad(b, url):
     b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
 
 
+# (what, the pad's button that answers, whether it is Yes)
+PAD_ANSWER_ROWS = [("south", 0, True), ("east", 1, False)]
+
+
+def case_pad_question(b, url):
+    """A pad that raised the page's question answers it: Back+North with nothing else touched
+    asks (the browser refuses fullscreen), the game waits; south is Yes (the game goes on in the
+    page), east is No ("Program Will Now Close.", status 1)."""
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)["identifier"]
+    for what, button, yes in PAD_ANSWER_ROWS:
+        Page(b, url, start=None)
+        b.evaluate("kwPlugPad(0, 'standard'); kwSetPad(0, [8, 3], [0, 0])")
+        b.wait_for("kwPage.state.asking", 10)
+        check(b.evaluate("getComputedStyle(document.querySelector('#question .pad-answer')).display") != "none",
+              "%s: the question does not say how a pad answers it" % what)
+        b.evaluate("kwSetPad(0, [], [0, 0])")
+        frames = b.evaluate(FRAMES_RUN)
+        b.evaluate("kwHeldAfterFrames()")
+        check(b.evaluate("kwPage.state.asking") and b.evaluate(FRAMES_RUN) == frames,
+              "%s: the game ran on under the question, or letting go answered it" % what)
+        b.evaluate("kwSetPad(0, [%d], [0, 0])" % button)
+        b.wait_for("document.getElementById('question').hidden", 10)
+        b.evaluate("kwSetPad(0, [], [0, 0])")
+        if yes:
+            runs_on(b, "%s: the game did not go on after Yes" % what)
+            check(not b.evaluate("document.body.classList.contains('ended') || kwPage.state.asking"),
+                  "%s: the game ended or asks again after Yes" % what)
+        else:
+            b.wait_for("document.body.classList.contains('ended')", 10)
+            check(b.evaluate("kwPage.state.ended") == 1, "%s: No ended the game with status %s"
+                  % (what, b.evaluate("kwPage.state.ended")))
+            check("Program Will Now Close." in b.evaluate("document.getElementById('messages').textContent"),
+                  "%s: the page does not say \"Program Will Now Close.\"" % what)
+    b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
 # --- runs: recorded, saved, watched, shared ---
 
 RUN_LINE = "document.getElementById('run-line').textContent"
