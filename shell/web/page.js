@@ -420,7 +420,22 @@ var kwPage = (function () {
 
   function showCursor(show) { Module.canvas.style.cursor = show ? "" : "none"; }
 
+  // Whether this browser gives the page WebGL (a throwaway canvas's context, let go at once).
+  function hasWebGL() {
+    const gl = document.createElement("canvas").getContext("webgl");
+    const lose = gl && gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    return !!gl;
+  }
+
   function showEnded(exitCode, text) {
+    // A game that cannot draw here says why, and offers nothing that cannot work.
+    if (exitCode !== 0 && !hasWebGL()) {
+      showMessage("No WebGL:", "this browser does not let the page draw with WebGL, which the game needs. Turn on " +
+                  "hardware acceleration (or WebGL) in the browser's settings, or open the page in another browser.");
+      text = "The game cannot run in this browser: it has no WebGL to draw with.";
+      document.body.classList.add("broken");
+    }
     state.ended = exitCode;
     window.removeEventListener("beforeunload", guardClose);
     releaseKeys();
@@ -470,7 +485,7 @@ var kwPage = (function () {
     window.addEventListener("gamepadconnected", onPadConnected);
     window.addEventListener("gamepaddisconnected", onPadDisconnected);
     requestAnimationFrame(watchPadButtons);
-    document.body.classList.add("playing");
+    document.body.classList.add("playing", "ready");
   }
 
   // holdsGame also notes the hold's time, as the game's loop asks it every pass.

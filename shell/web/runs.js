@@ -74,15 +74,18 @@ var kwRuns = (function () {
     if (text && isError) console.error(text);
   }
 
+  // Save and Share take the latest game's recording: after a replay watched,
+  // and until a new game has its player, that is the game before.
+  const earlierGame = () => state.watchedLast || (state.kind === "game" && !state.playing);
+
   function updateRunControls() {
     const runs = state;
     for (const save of document.querySelectorAll(".save-run")) {
       save.hidden = !runs.recorded;
-      // Until a new game has its player, Save takes the game before it.
-      const earlier = runs.watchedLast || (runs.kind === "game" && !runs.playing);
-      save.textContent = earlier ? "Save your last game" : "Save this run";
+      save.textContent = earlierGame() ? "Save your last game" : "Save this run";
     }
     element("share-run").hidden = !runs.recorded;
+    element("share-run").textContent = earlierGame() ? "Share your last game by link" : "Share by link";
     element("new-game").hidden = runs.kind === "game" && !runs.over;
     document.body.classList.toggle("over", runs.kind === "game" && runs.over);
   }
@@ -162,6 +165,7 @@ var kwRuns = (function () {
   async function linkRunBytes(fragment) {
     const data = fragment.slice(runLinkTag.length);
     const damaged = (why) => new Error("the link is damaged (" + why + ")");
+    if (!data) throw new Error("the link holds no run (nothing follows its #run=)");
     if (!/^[A-Za-z0-9_-]+$/.test(data)) throw damaged("it has characters that no run's link has");
     let binary;
     try {

@@ -149,6 +149,12 @@ EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
     const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
     handedOver.clear();
     if (!read) return 0;
+    // kwsim takes a replay without frames (its world stays at the start), but
+    // there is nothing to watch in it: the game in progress goes on.
+    if (replay.steps.empty()) {
+        readMessage = "it holds no frame to watch (the file is empty, or holds comments alone)";
+        return 0;
+    }
     endRun();  // the watch below must not point at a replay in use
     watched = std::move(replay);
     startRun(Run::watch);

@@ -62,6 +62,19 @@ def serve():
             pass
 
         def do_GET(self):
+            # Sites with a part missing or broken: the same site, its module changed.
+            for prefix, module in BROKEN_SITES.items():
+                if self.path.startswith(prefix):
+                    if self.path.endswith(".wasm") and module is None:
+                        return self.send_error(404)
+                    if self.path.endswith(".wasm"):
+                        self.send_response(200)
+                        self.send_header("Content-Type", "application/wasm")
+                        self.send_header("Content-Length", str(len(module)))
+                        self.end_headers()
+                        return self.wfile.write(module)
+                    self.path = self.path[len(prefix) - 1:]
+                    return super().do_GET()
             if self.path not in TEST_PAGES:
                 return super().do_GET()
             self.send_response(200)
@@ -568,6 +581,9 @@ def case_fullscreen(b, url):
 # embedding page sandboxed without allow-modals (confirm() answers No there,
 # unasked) and without fullscreen.
 TEST_PAGES = {
+    "/test-sandboxed.html": b"""<!doctype html><html><body style="margin:0">
+<iframe id="game" src="index.html" sandbox="allow-scripts" style="border:0; width:1600px; height:900px"></iframe>
+</body></html>""",
     "/test-frame.html": b"""<!doctype html><html><body style="margin:0">
 <iframe id="game" src="index.html" sandbox="allow-scripts allow-same-origin" allow="fullscreen 'none'"
         style="border:0; width:1600px; height:900px"></iframe></body></html>""",
@@ -658,27 +674,103 @@ def case_question(b, url):
                       "%s: the page does not say \"Program Will Now Close.\": %r" % (what, messages))
 
 
+# The buttons and links that a player can see, by their words.
+LIVE_BUTTONS = """[...document.querySelectorAll('button, a, [role=button]')]
+  .filter((e) => e.checkVisibility({ visibilityProperty: true })).map((e) => e.textContent.trim() || e.id)"""
+MESSAGES = "document.getElementById('messages').textContent"
+LOADING_SHOWN = "!!document.getElementById('loading') && getComputedStyle(document.getElementById('loading')).display !== 'none'"
+ENDED = "typeof kwPage !== 'undefined' && kwPage.state.ended"
+
+# (what, the page, a script run before the page's own, what the page then says: its words
+# in order of appearance, the game's exit status (None: it never started))
+ERROR_ROWS = [
+    ("no WebGL", "index.html", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
+     ["No WebGL", "this browser does not let the page draw with WebGL"], 1),
+    ("the module's fetch fails", "index.html", "window.fetch = () => Promise.reject(new TypeError('Failed to fetch'));",
+     ["could not start", "index.wasm could not be fetched (Failed to fetch)"], None),
+    ("no index.wasm on the server", "no-wasm/index.html", None,
+     ["could not start", "the server has no index.wasm for this page (HTTP 404)"], None),
+    ("a broken index.wasm", "broken-wasm/index.html", None, ["could not start", "index.wasm is damaged"], None),
+]
+BROKEN_SITES = {"/no-wasm/": None, "/broken-wasm/": b"\0asm\1\0\0\0 this is no module"}
+
+
 def case_error(b, url):
-    """What cannot start says so on the page, not as a blank canvas: without WebGL the window
-    cannot be made (and the game ends with status 1); a module that cannot be fetched (a frame
-    that has no origin of its own, from a server that does not allow it) never starts."""
-    rows = [
-        ("no WebGL", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
-         "document.body.classList.contains('ended')", ["ERROR", "GL"], 1),
-        ("no module", "window.fetch = () => Promise.reject(new TypeError('Failed to fetch'));",
-         "document.getElementById('messages').childElementCount > 0", ["could not start", "Failed to fetch"], None),
-    ]
-    for what, breaks, shown, words, status in rows:
-        script = b.call("Page.addScriptToEvaluateOnNewDocument", source=breaks)["identifier"]
-        b.navigate(url + "index.html")
-        b.wait_for(shown, 30)
-        messages = b.evaluate("document.getElementById('messages').textContent")
-        check(all(w in messages for w in words), "%s: no error message on the page: %r" % (what, messages))
+    """What cannot start says so on the page in the player's words, once, and offers no button
+    that cannot work: without WebGL the window cannot be made (the game ends with status 1); a
+    module that cannot be fetched, is missing on the server or is broken never starts, and
+    "Loading" makes way for the message."""
+    for what, page, breaks, words, status in ERROR_ROWS:
+        script = breaks and b.call("Page.addScriptToEvaluateOnNewDocument", source=breaks)["identifier"]
+        b.navigate(url + page)
+        b.wait_for("document.getElementById('messages').childElementCount > 0", 30)
+        if status is not None:
+            b.wait_for(ENDED + " === %d" % status, 10)
+        b.pump(0.5)  # anything else that would come
+        messages = b.evaluate(MESSAGES)
+        check(all(w in messages for w in words), "%s: the page says %r" % (what, messages))
+        check("ASSERTIONS" not in messages and "Aborted" not in messages, "%s: the page says %r" % (what, messages))
+        count = b.evaluate("document.getElementById('messages').childElementCount")
+        check(count == (2 if status else 1), "%s: %d messages: %r" % (what, count, messages))
         check(b.evaluate("getComputedStyle(document.getElementById('messages').firstChild).display") != "none",
               "%s: the message is not shown" % what)
-        check(b.evaluate("kwPage.state.ended") == status, "%s: the game ended with status %s"
-              % (what, b.evaluate("kwPage.state.ended")))
-        b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+        check(not b.evaluate(LOADING_SHOWN), "%s: \"Loading\" is still shown" % what)
+        check(b.evaluate(LIVE_BUTTONS) == [], "%s: buttons that cannot work: %s" % (what, b.evaluate(LIVE_BUTTONS)))
+        if status is not None:
+            check("no WebGL" in b.evaluate("document.getElementById('ended').textContent"),
+                  "%s: the page does not say why the game ended" % what)
+        if script:
+            b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
+def frame_evaluate(b, expression):
+    """An expression evaluated in the page's one frame: in the page's own process (an execution
+    context of its own), or in a process of its own (a target that the browser attached)."""
+    main = b.call("Page.getFrameTree")["frameTree"]["frame"]["id"]
+    for e in b.events:
+        if e["method"] == "Target.attachedToTarget" and e["params"]["targetInfo"]["type"] == "iframe":
+            got = b.call("Runtime.evaluate", session=e["params"]["sessionId"], expression=expression, returnByValue=True)
+            return got.get("result", {}).get("value")
+    contexts = [e["params"]["context"] for e in b.events if e["method"] == "Runtime.executionContextCreated"]
+    ids = [c["id"] for c in contexts if c.get("auxData", {}).get("frameId") != main and c.get("auxData", {}).get("isDefault")]
+    if not ids:
+        return None
+    return b.call("Runtime.evaluate", contextId=ids[-1], expression=expression, returnByValue=True).get("result", {}).get("value")
+
+
+def case_error_frame(b, url):
+    """The game in a frame sandboxed without allow-same-origin, from a server that sends no CORS
+    header: the page says why it cannot load, and leaves "Loading" and the run buttons."""
+    b.call("Runtime.enable")
+    b.call("Target.setAutoAttach", autoAttach=True, waitForDebuggerOnStart=False, flatten=True)
+    b.events.clear()
+    b.navigate(url + "test-sandboxed.html")
+    deadline = time.time() + 30
+    said = None
+    while time.time() < deadline:
+        said = frame_evaluate(b, "[self.origin, document.getElementById('messages').textContent, %s, %s]"
+                              % (LOADING_SHOWN, LIVE_BUTTONS))
+        if said and said[1]:
+            break
+        b.pump(0.2)
+    check(said and said[0] == "null", "the frame has an origin of its own: not the page this case is about: %s" % said)
+    check("could not start" in said[1] and "sandboxed without allow-same-origin" in said[1]
+          and "Access-Control-Allow-Origin" in said[1], "the frame says %r" % (said[1],))
+    check(not said[2] and said[3] == [], "the frame still shows \"Loading\" or buttons: %s" % said)
+
+
+def case_error_noscript(b, url):
+    """With JavaScript off the page says that the game needs it: no black canvas, no "Loading"
+    for ever, no button."""
+    b.call("Emulation.setScriptExecutionDisabled", value=True)
+    try:
+        b.navigate(url + "index.html")
+        shown = b.evaluate("[document.getElementById('no-script').innerText, %s, %s,"
+                           " getComputedStyle(document.getElementById('stage')).display]" % (LOADING_SHOWN, LIVE_BUTTONS))
+    finally:
+        b.call("Emulation.setScriptExecutionDisabled", value=False)
+    check("needs JavaScript" in shown[0], "the page says %r" % shown[0])
+    check(not shown[1] and shown[2] == [] and shown[3] == "none", "with JavaScript off the page shows %s" % shown)
 
 
 def case_replays(b, url):
@@ -703,9 +795,18 @@ SITE_FILES = {"index.html", "index.js", "index.wasm", "replay.html", "kwsim.js",
               "board.html", "board.js", "archive.js", "archive-config.js"}  # the run archive's board
 
 
+# Notes each text that the page's "Loading" line shows, in window.kwLoading.
+LOADING_RECORDER = """window.kwLoading = [];
+new MutationObserver(() => {
+  const l = document.getElementById('loading');
+  if (l && kwLoading[kwLoading.length - 1] !== l.textContent) kwLoading.push(l.textContent);
+}).observe(document, { subtree: true, childList: true, characterData: true });"""
+
+
 def case_site(b, url):
     """The folder to publish holds the site's files alone, and each of its pages loads from it
-    with every request answered, the icon among them."""
+    with every request answered, the icon among them. "Loading" shows how far the game's module
+    has come, up to the whole of it."""
     files = set(os.listdir(WEB))
     check(files == SITE_FILES, "the site holds %s besides, and lacks %s" % (sorted(files - SITE_FILES),
                                                                            sorted(SITE_FILES - files)))
@@ -726,6 +827,16 @@ def case_site(b, url):
               "%s does not name the icon" % page)
         icon = icon or answers.get("icon.png")  # the second page may take it from the cache
     check(icon == 200, "the icon was not fetched")
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=LOADING_RECORDER)["identifier"]
+    b.call("Network.setCacheDisabled", cacheDisabled=True)
+    b.navigate(url + "index.html")
+    b.wait_for("Module.calledRun === true", 30)
+    b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+    shown = b.evaluate("kwLoading")
+    size = os.path.getsize(os.path.join(WEB, "index.wasm"))
+    whole = "Loading\u2026 100 %% (%d KB of %d KB)" % (round(size / 1024), round(size / 1024))
+    check(shown and shown[0].startswith("Loading") and whole in shown, "\"Loading\" showed %s" % shown)
+    check(not b.evaluate(LOADING_SHOWN), "\"Loading\" stays once the game has loaded")
 
 
 # Gamepads for the page to read, scripted before it loads: navigator.getGamepads
@@ -944,6 +1055,9 @@ class Downloads:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+CANVAS_TOP = "Module.canvas.getBoundingClientRect().top"
+
+
 def case_save(b, url):
     """Every game is recorded as it is played: Save this run, during the game and once it has
     ended, downloads the recording under a name with its date and time, and kwsim --final on
@@ -969,8 +1083,11 @@ def case_save(b, url):
                 click = "document.querySelector('#ended .save-run').click()"  # the one over the ended game
             else:
                 click = "document.querySelector('#runs .save-run').click()"
+            top = b.evaluate(CANVAS_TOP)
             path = downloads.take(click)
             line = b.evaluate(RUN_LINE)
+            check(b.evaluate(CANVAS_TOP) == top, "%s: the run's line moved the canvas from %s to %s"
+                  % (when, top, b.evaluate(CANVAS_TOP)))
             check(RUN_FILE_NAME.match(os.path.basename(path)), "%s: the file is named %s" % (when, path))
             status, out, err = kwsim(path)
             check(status == 0 and not err, "%s: kwsim says %r (status %d)" % (when, err, status))
@@ -1091,6 +1208,8 @@ def drop_file(b, path):
 # Scripts that kwsim rejects, each given as a player would give it.
 REJECTED = [("chosen", "frame 1\nbogus\n"), ("chosen", "frame 1 jump\n"), ("dropped", "repeat 0 5\n"),
             ("chosen", "frame 1\nfrequency 60\n"), ("dropped", "frame ten\n"), ("chosen", "\x89PNG\r\n\x1a\n")]
+# Replays that kwsim takes but that hold no frame to watch.
+NO_FRAMES = [("chosen", ""), ("dropped", "# a note, and nothing else\n\n# another\n")]
 WIN_SECONDS = 1032 / 60  # tests/replays/win.replay: 1032 frames at 60 frames a second
 
 
@@ -1124,6 +1243,20 @@ def case_watch(b, url):
         check(message == "Cannot watch bad%d.replay: %s" % (i, err[len("kwsim: "):].strip()),
               "%r %s: the page says %r, kwsim %r" % (script, how, message, err))
         check(b.evaluate(RUN_KIND) == "game", "%r %s: the game is no longer in progress" % (script, how))
+    for i, (how, script) in enumerate(NO_FRAMES):
+        path = os.path.join(work, "empty%d.replay" % i)
+        with open(path, "w", newline="") as f:
+            f.write(script)
+        status, out, err = kwsim(path)
+        check(status == 0 and not out and not err, "kwsim does not take %r as a replay without frames" % script)
+        b.evaluate("document.getElementById('run-message').textContent = ''; true")
+        (choose_file if how == "chosen" else drop_file)(b, path)
+        b.wait_for(RUN_MESSAGE, 10)
+        message = b.evaluate(RUN_MESSAGE)
+        check(message == "Cannot watch empty%d.replay: it holds no frame to watch (the file is empty, or holds comments"
+              " alone)" % i, "%r %s: the page says %r" % (script, how, message))
+        check(b.evaluate(RUN_KIND) == "game" and not b.evaluate("document.body.classList.contains('watching')"),
+              "%r %s: the game is no longer in progress" % (script, how))
     check("Last frame" not in b.evaluate(RUN_ABOUT), "a rejected file ended the game")
     runs_on(b, "the game stopped after a rejected file")
 
@@ -1142,6 +1275,9 @@ def case_watch(b, url):
         status, out, _ = kwsim(path)
         check(b.evaluate(RUN_LINE) + "\n" == out, "%s %s: the page's last line is not kwsim's" % (name, how))
     check(b.evaluate("document.querySelector('#runs .save-run').hidden") is False, "the ended game cannot be saved")
+    named = b.evaluate("[document.querySelector('#runs .save-run').textContent,"
+                       " document.getElementById('share-run').textContent]")
+    check(named == ["Save your last game", "Share your last game by link"], "while watching the buttons say %s" % named)
     b.pump(0.3)
     p.shot("level-complete")
     check(level_complete_shown(p), "no white \"Level Complete\" on the last picture")
@@ -1230,6 +1366,7 @@ def case_link(b, url):
         ("base64's '=' padding", link + "==", "characters that no run's link has"),
         ("a space in it", link[:-12] + "%20" + link[-12:], "characters that no run's link has"),
         ("a script kwsim rejects", packed_link(url, "frequency 60\nframe 1 jump\n"), "line 2: unknown key 'jump'"),
+        ("nothing after #run=", url + "index.html#run=", "the link holds no run (nothing follows its #run=)"),
     ]
     for what, bad, says in damaged:
         open_link(b, bad)
