@@ -23,6 +23,11 @@ var kwPage = (function () {
     fingers: new Map(),  // the fingers on the touch controls, by pointerId: { control, x, y } (x, y on the pad)
     ended: null,  // the game's exit code once it has ended
     pads: new Map(),  // the gamepads seen, by index: their names and whether the game can read them
+    waiting: false,  // a new game waits for its player's first key, touch, click or pad button
+    padsPressed: new Set(),  // the pads' buttons pressed at the last read, "pad:button"
+    onPlayerArrived: null,  // called once the waiting game has its player (runs.js)
+    padButtonsBefore: new Set(),  // the pads' buttons pressed at the page's last look, "pad:button"
+    onPadStart: null,  // called when Start alone is pressed on a pad (runs.js: New game)
   };
 
   const element = (id) => document.getElementById(id);
@@ -134,7 +139,31 @@ var kwPage = (function () {
   // asks a touch player to turn the device (shell.html) and holds the game.
   const portrait = window.matchMedia("(orientation: portrait)");
 
-  function holdsGame() { return state.asking || document.hidden || (state.touch && portrait.matches); }
+  function holdsGame() {
+    return state.waiting || state.asking || document.hidden || (state.touch && portrait.matches);
+  }
+
+  // --- the game waits for its player ---
+
+  // A new game stands still, as a hidden page's does, until its player is
+  // there: a player who reads the page first finds the game at its start.
+  function waitForPlayer(wait) {
+    state.waiting = wait;
+    // A button held since before (Start, for this New game) is no player arriving.
+    state.padsPressed = pressedPadButtons();
+    document.body.classList.toggle("waiting", wait);
+    noteHold();
+  }
+
+  // The player's first input starts the clock; the input itself goes on to
+  // the game as any other.
+  function playerArrived() {
+    if (!state.waiting) return;
+    waitForPlayer(false);
+    if (state.onPlayerArrived) state.onPlayerArrived();
+  }
+
+  function onWaitingKey(event) { if (!event.repeat) playerArrived(); }
 
   // Called on every change of what holds the game, and by the game's loop:
   // the time held is counted from the change itself, even when the browser
@@ -240,6 +269,7 @@ var kwPage = (function () {
   // Buttons and axes in the Gamepad API's standard layout, as many as it has:
   // the game maps them to its own pad layout (web_pads.cpp).
   const padButtons = 17, padAxes = 4;
+  const padSouthButton = 0, padEastButton = 1, padBackButton = 8, padStartButton = 9;
 
   const readable = (pad) => pad && pad.connected && pad.mapping === "standard";
 
@@ -248,16 +278,53 @@ var kwPage = (function () {
   // Browsers show a pad to the page only once one of its buttons has been
   // pressed.
   function readPads() {
-    const values = [];
+    const values = [], pressed = new Set();
+    let newlyPressed = false;
     for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
       if (!readable(pad)) continue;
       for (let b = 0; b < padButtons; b++) {
         const button = pad.buttons[b];
         values.push(button && button.pressed ? 1 : 0, button ? button.value : 0);
+        if (!button || !button.pressed) continue;
+        const name = pad.index + ":" + b;
+        pressed.add(name);
+        newlyPressed = newlyPressed || !state.padsPressed.has(name);
       }
       for (let a = 0; a < padAxes; a++) values.push(pad.axes[a] || 0);
     }
+    // A button still held from before the game began is no player arriving.
+    state.padsPressed = pressed;
+    if (newlyPressed) playerArrived();
     return values;
+  }
+
+  // The buttons pressed on the pads now, "pad:button".
+  function pressedPadButtons() {
+    const pressed = new Set();
+    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
+      if (!readable(pad)) continue;
+      pad.buttons.forEach((button, b) => { if (button && button.pressed) pressed.add(pad.index + ":" + b); });
+    }
+    return pressed;
+  }
+
+  // The page's own pad buttons, watched on every animation frame (also when
+  // no game runs to read the pads): the question that a pad can raise
+  // (Back+North) is answered by a pad, south Yes and east No; Start alone is
+  // New game, once the game is over or has ended (Back+Start is the game's Escape).
+  function watchPadButtons() {
+    const pressed = pressedPadButtons(), before = state.padButtonsBefore;
+    state.padButtonsBefore = pressed;
+    for (const name of pressed) {
+      if (before.has(name)) continue;
+      const [pad, button] = name.split(":").map(Number);
+      if (state.asking && (button === padSouthButton || button === padEastButton)) {
+        answer(button === padSouthButton);
+      } else if (button === padStartButton && !pressed.has(pad + ":" + padBackButton) && state.onPadStart) {
+        state.onPadStart();
+      }
+    }
+    requestAnimationFrame(watchPadButtons);
   }
 
   // The page says which pads it sees, and when one cannot be used.
@@ -353,7 +420,22 @@ var kwPage = (function () {
 
   function showCursor(show) { Module.canvas.style.cursor = show ? "" : "none"; }
 
+  // Whether this browser gives the page WebGL (a throwaway canvas's context, let go at once).
+  function hasWebGL() {
+    const gl = document.createElement("canvas").getContext("webgl");
+    const lose = gl && gl.getExtension("WEBGL_lose_context");
+    if (lose) lose.loseContext();
+    return !!gl;
+  }
+
   function showEnded(exitCode, text) {
+    // A game that cannot draw here says why, and offers nothing that cannot work.
+    if (exitCode !== 0 && !hasWebGL()) {
+      showMessage("No WebGL:", "this browser does not let the page draw with WebGL, which the game needs. Turn on " +
+                  "hardware acceleration (or WebGL) in the browser's settings, or open the page in another browser.");
+      text = "The game cannot run in this browser: it has no WebGL to draw with.";
+      document.body.classList.add("broken");
+    }
     state.ended = exitCode;
     window.removeEventListener("beforeunload", guardClose);
     releaseKeys();
@@ -367,7 +449,8 @@ var kwPage = (function () {
 
   // A run starts (runs.js): nothing of the run before, no question open,
   // no key held, no F1 pending, and the page shows the game.
-  function startRun() {
+  function startRun(watching) {
+    waitForPlayer(!watching);
     element("question").hidden = true;
     state.asking = false;
     state.answer = null;
@@ -384,13 +467,15 @@ var kwPage = (function () {
 
   function install(gameKeyCodes) {
     state.gameKeyCodes = gameKeyCodes;
+    // First of all, so that every key is seen: even one that the question or F1 takes.
+    window.addEventListener("keydown", onWaitingKey, true);
+    stage().addEventListener("pointerdown", playerArrived, true);
     window.addEventListener("keydown", onQuestionKey, true);  // before F1's, which it can stop
     element("question-yes").addEventListener("click", () => answer(true));
     element("question-no").addEventListener("click", () => answer(false));
     window.addEventListener("keydown", onFullscreenKey, true);
     window.addEventListener("keyup", onFullscreenKey, true);
     document.addEventListener("fullscreenchange", onFullscreenChange);
-    window.addEventListener("beforeunload", guardClose);
     window.addEventListener("resize", notePageChange);
     watchPixelRatio();
     document.addEventListener("visibilitychange", () => { releaseKeys(); noteHold(); });
@@ -399,7 +484,8 @@ var kwPage = (function () {
     installTouchControls();
     window.addEventListener("gamepadconnected", onPadConnected);
     window.addEventListener("gamepaddisconnected", onPadDisconnected);
-    document.body.classList.add("playing");
+    requestAnimationFrame(watchPadButtons);
+    document.body.classList.add("playing", "ready");
   }
 
   // holdsGame also notes the hold's time, as the game's loop asks it every pass.

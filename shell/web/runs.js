@@ -12,6 +12,8 @@ var kwRuns = (function () {
 
   const state = {
     kind: null,  // "game" or "watch" while a run is in progress
+    playing: false,  // the game in progress has its player (it waits for one until then)
+    over: false,  // the game in progress has drawn Game Over or Level Complete: New game is offered
     recorded: false,  // a game has been recorded: Save and Share take its recording
     gameStarted: null,  // when that game started (a Date): its file's name
     watchedLast: false,  // the latest run was a replay watched, not the recorded game
@@ -59,8 +61,8 @@ var kwRuns = (function () {
   // The line that kwsim --final gives on the recording as it is now (`taken`:
   // saved or shared); a game in progress goes on past it.
   function showRecordingLine(taken) {
-    const about = state.kind === "game" ? "Your game's latest frame when " + taken + ":"
-                                             : "Last frame of your game:";
+    const about = state.kind === "game" && state.playing ? "Your game's latest frame when " + taken + ":"
+                                                          : "Last frame of your game:";
     showRunLine(about, UTF8ToString(Module._kwRecordingLine()));
   }
 
@@ -73,16 +75,37 @@ var kwRuns = (function () {
     if (text && isError) console.error(text);
   }
 
+  // Save and Share take the latest game's recording: after a replay watched,
+  // and until a new game has its player, that is the game before.
+  const earlierGame = () => state.watchedLast || (state.kind === "game" && !state.playing);
+
   function updateRunControls() {
     const runs = state;
     for (const save of document.querySelectorAll(".save-run")) {
       save.hidden = !runs.recorded;
-      save.textContent = runs.watchedLast ? "Save your last game" : "Save this run";
+      save.textContent = earlierGame() ? "Save your last game" : "Save this run";
     }
     element("share-run").hidden = !runs.recorded;
-    element("new-game").hidden = runs.kind === "game";
+    element("share-run").textContent = earlierGame() ? "Share your last game by link" : "Share by link";
+    element("new-game").hidden = runs.kind === "game" && !runs.over;
+    document.body.classList.toggle("over", runs.kind === "game" && runs.over);
     // Only a game that completed the level, and only where the site has a run archive.
     element("submit-run").hidden = !(runs.completed && window.kwArchive && kwArchive.configured());
+  }
+
+  // New game is offered once the game is over, and once a run has ended (not
+  // while a replay is watched: Escape ends that first).
+  const offersNewGame = () => state.kind === null || (state.kind === "game" && state.over);
+
+  // Started from the page's own event handlers, never from inside the game's
+  // loop (a pad is read there), which a new game replaces.
+  function newGame() { setTimeout(() => Module._kwNewGame(), 0); }
+
+  function onPadStart() { if (offersNewGame()) newGame(); }
+
+  function gameOver() {
+    state.over = true;
+    updateRunControls();
   }
 
   // The player's own actions on runs leave the keys with the game again.
@@ -145,6 +168,7 @@ var kwRuns = (function () {
   async function linkRunBytes(fragment) {
     const data = fragment.slice(runLinkTag.length);
     const damaged = (why) => new Error("the link is damaged (" + why + ")");
+    if (!data) throw new Error("the link holds no run (nothing follows its #run=)");
     if (!/^[A-Za-z0-9_-]+$/.test(data)) throw damaged("it has characters that no run's link has");
     let binary;
     try {
@@ -296,9 +320,11 @@ var kwRuns = (function () {
     const runs = state;
     if (!watching) runs.completed = false;
     runs.kind = watching ? "watch" : "game";
-    runs.watchedLast = watching && runs.recorded;
+    runs.playing = false;
+    runs.over = false;
+    if (watching) runs.watchedLast = runs.recorded;
     if (!(watching && runs.handing && runs.handing.fromLink)) forgetRunLink();
-    kwPage.startRun();
+    kwPage.startRun(watching);
     document.body.classList.toggle("watching", watching);
     element("run-link").hidden = true;
     if (watching) {
@@ -306,14 +332,24 @@ var kwRuns = (function () {
       element("watch-state").textContent = "Watching " + runs.watching + " at its recorded pace; Escape ends it.";
       document.title = "KW Shooter (watching)";
     } else {
-      runs.recorded = true;
-      runs.gameStarted = new Date();
       element("watch-state").textContent = "";
-      kwPage.guardGame();
       document.title = "KW Shooter";
     }
     updateRunControls();
     Module.canvas.focus();
+  }
+
+  // The waiting game has its player (kwPage): its recording starts with the
+  // frame that follows, the earlier game's stays savable until then.
+  function playerArrived() {
+    const runs = state;
+    if (runs.kind !== "game") return;
+    runs.playing = true;
+    runs.recorded = true;
+    runs.watchedLast = false;
+    runs.gameStarted = new Date();
+    kwPage.guardGame();
+    updateRunControls();
   }
 
   function runLine(watching, line) {
@@ -325,6 +361,8 @@ var kwRuns = (function () {
 
   function runEnded(watching, exitCode) {
     state.kind = null;
+    state.playing = false;
+    state.over = false;
     element("watch-state").textContent = "";
     kwPage.showEnded(exitCode, watching && exitCode === 0 ? "The replay has ended." : null);
     document.body.classList.remove("watching");
@@ -355,7 +393,7 @@ var kwRuns = (function () {
     element("share-run").addEventListener("click", onShare);
     element("submit-run").addEventListener("click", onSubmit);
     for (const start of document.querySelectorAll(".new-game")) {
-      start.addEventListener("click", () => Module._kwNewGame());
+      start.addEventListener("click", newGame);
     }
     element("watch-run").addEventListener("click", () => element("watch-file").click());
     element("watch-file").addEventListener("change", onWatchChosen);
@@ -363,10 +401,12 @@ var kwRuns = (function () {
     window.addEventListener("dragover", onDragOver);
     window.addEventListener("drop", onDrop);
     window.addEventListener("hashchange", onHashChange);
+    kwPage.state.onPlayerArrived = playerArrived;
+    kwPage.state.onPadStart = onPadStart;
     updateRunControls();
   }
 
   Module.preRun = [].concat(Module.preRun || [], readLinkAtOpening);
 
-  return { state, install: installRuns, runStarted, runLine, runEnded, runCompleted, opensRun };
+  return { state, install: installRuns, runStarted, gameOver, runLine, runEnded, runCompleted, opensRun };
 })();

@@ -69,6 +69,7 @@ void toggleFullscreenByPad() { toggleFullscreenJs(); }
 // --- The page's runs ---
 // clang-format off
 EM_JS(void, showRunStartedJs, (int watching), { kwRuns.runStarted(watching !== 0); });
+EM_JS(void, showGameOverJs, (), { kwRuns.gameOver(); });
 EM_JS(void, showRunLineJs, (int watching, const char* line), { kwRuns.runLine(watching !== 0, UTF8ToString(line)); });
 EM_JS(void, showRunEndedJs, (int watching, int exitCode), { kwRuns.runEnded(watching !== 0, exitCode); });
 EM_JS(void, showRunCompletedJs, (), { kwRuns.runCompleted(); });
@@ -76,6 +77,7 @@ EM_JS(int, pageOpensRunJs, (), { return kwRuns.opensRun() ? 1 : 0; });
 // clang-format on
 
 void showRunStarted(bool watching) { showRunStartedJs(watching ? 1 : 0); }
+void showGameOver() { showGameOverJs(); }
 void showRunLine(bool watching, const char* line) { showRunLineJs(watching ? 1 : 0, line); }
 void showRunEnded(bool watching, int exitCode) { showRunEndedJs(watching ? 1 : 0, exitCode); }
 void showRunCompleted() { showRunCompletedJs(); }

@@ -63,6 +63,9 @@ void showGameEnded(int exitCode);
 
 // A run has started: a game (recorded) or a replay watched.
 void showRunStarted(bool watching);
+// The game in progress has drawn Game Over or Level Complete: its world runs
+// on, and the page offers New game.
+void showGameOver();
 // A run's last frame as kwsim --final prints it: a game's once it has ended,
 // a replay's once its last frame has run.
 void showRunLine(bool watching, const char* line);

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "render/render.h"
+#include "replay/frame_capture.h"
 #include "replay/replay_script.h"
 #include "replay/run_host.h"
 #include "shell/game_window.h"
@@ -30,9 +31,14 @@ WebWindowSystem webWindows;
 WebLiveInput live;
 RunHost host(live, glScene);
 
-// The latest game's recording, a replay script.
+// The latest game's recording, a replay script. A new game waits for its
+// player: its recording (and its line) take the place of the earlier game's
+// only with its first frame, so that until then Save takes the earlier one.
 std::string recording;
 std::string recordedLine;  // its last frame, once the game has ended
+std::string recordingHead;  // the new game's frequency line, until its first frame
+bool gameBegun = false;     // the game in progress has run a frame
+bool gameOverShown = false; // the page has heard that the game in progress is over
 
 Replay watched;
 bool completionShown = false;  // the page has heard that the recorded game completed the level
@@ -45,12 +51,23 @@ std::string lineOut;      // a line handed to the page
 void runEnded(int exitCode) {
     emscripten_cancel_main_loop();
     const bool watching = run == Run::watch;
-    if (run == Run::game) {
+    if (run == Run::game && gameBegun) {
         recordedLine = host.stateLine();
         showRunLine(false, recordedLine.c_str());
     }
     run = Run::none;
     showRunEnded(watching, exitCode);
+}
+
+// Once a game has drawn Game Over or Level Complete (its world runs on), the
+// page offers New game.
+void noteGameOver() {
+    // The drawing keeps the last frame drawn: the game before this one's, until this one's first.
+    if (run != Run::game || gameOverShown || !gameBegun) return;
+    const auto& drawn = static_cast<const FrameCapture&>(host.drawing());  // what drawing() is
+    if (!drawn.drewGameOver() && !drawn.drewLevelComplete()) return;
+    gameOverShown = true;
+    showGameOver();
 }
 
 void pass() {
@@ -60,10 +77,11 @@ void pass() {
     }
     // The first frame that completes the level alive makes the recording one
     // that the run archive ranks: the page offers to submit it.
-    if (run == Run::game && !completionShown && host.latestFrameCompletes()) {
+    if (run == Run::game && gameBegun && !completionShown && host.latestFrameCompletes()) {
         completionShown = true;
         showRunCompleted();
     }
+    noteGameOver();
 }
 
 void endRun() {
@@ -84,10 +102,22 @@ bool startRun(Run kind) {
     resetWorld();
     run = kind;
     if (kind == Run::game) {
-        recording.clear();
-        recordedLine.clear();
+        recordingHead.clear();
+        gameBegun = false;
+        gameOverShown = false;
         completionShown = false;
-        host.recordGame([](const std::string& line) { recording += line; });
+        host.recordGame([](const std::string& line) {
+            if (!gameBegun && recordingHead.empty()) {
+                recordingHead = line;
+                return;
+            }
+            if (!gameBegun) {
+                recording = std::move(recordingHead);
+                recordedLine.clear();
+                gameBegun = true;
+            }
+            recording += line;
+        });
     } else {
         host.watchReplay(watched, [] {
             if (host.framesRun() > 0) showRunLine(true, host.stateLine().c_str());
@@ -127,6 +157,12 @@ EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
     const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
     handedOver.clear();
     if (!read) return 0;
+    // kwsim takes a replay without frames (its world stays at the start), but
+    // there is nothing to watch in it: the game in progress goes on.
+    if (replay.steps.empty()) {
+        readMessage = "it holds no frame to watch (the file is empty, or holds comments alone)";
+        return 0;
+    }
     endRun();  // the watch below must not point at a replay in use
     watched = std::move(replay);
     startRun(Run::watch);
@@ -135,12 +171,16 @@ EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
 
 EMSCRIPTEN_KEEPALIVE const char* kwReplayMessage() { return readMessage.c_str(); }
 
+// The frames the run in progress has run: for the page's tests, which wait
+// for a game's first frame.
+EMSCRIPTEN_KEEPALIVE int kwFramesRun() { return run == Run::none ? 0 : int(host.framesRun()); }
+
 EMSCRIPTEN_KEEPALIVE const char* kwRecording() { return recording.data(); }
 EMSCRIPTEN_KEEPALIVE int kwRecordingSize() { return int(recording.size()); }
 
 // The recording's last frame so far, as kwsim --final gives it.
 EMSCRIPTEN_KEEPALIVE const char* kwRecordingLine() {
-    lineOut = run == Run::game ? host.stateLine() : recordedLine;
+    lineOut = run == Run::game && gameBegun ? host.stateLine() : recordedLine;
     return lineOut.c_str();
 }
 

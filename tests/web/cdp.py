@@ -101,7 +101,9 @@ class Browser:
     def call(self, method, session=True, timeout=30, **params):
         self._next_id += 1
         message = {"id": self._next_id, "method": method, "params": params}
-        if session and self.session:
+        if isinstance(session, str):  # another target's session (a frame of its own process)
+            message["sessionId"] = session
+        elif session and self.session:
             message["sessionId"] = self.session
         self._send(message)
         while True:

@@ -62,6 +62,19 @@ def serve():
             pass
 
         def do_GET(self):
+            # Sites with a part missing or broken: the same site, its module changed.
+            for prefix, module in BROKEN_SITES.items():
+                if self.path.startswith(prefix):
+                    if self.path.endswith(".wasm") and module is None:
+                        return self.send_error(404)
+                    if self.path.endswith(".wasm"):
+                        self.send_response(200)
+                        self.send_header("Content-Type", "application/wasm")
+                        self.send_header("Content-Length", str(len(module)))
+                        self.end_headers()
+                        return self.wfile.write(module)
+                    self.path = self.path[len(prefix) - 1:]
+                    return super().do_GET()
             if self.path not in TEST_PAGES:
                 return super().do_GET()
             self.send_response(200)
@@ -75,13 +88,51 @@ def serve():
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
 
 
+FRAMES_RUN = "_kwFramesRun()"
+WAITING = "kwPage.state.waiting"
+WAITING_SHOWN = "getComputedStyle(document.getElementById('waiting')).display !== 'none'"
+LATEST_LINE = "UTF8ToString(_kwRecordingLine())"
+
+
+def canvas_point(b, fx, fy):
+    """A point of the canvas, as parts of its width and height, in CSS pixels of the page."""
+    return b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
+                      " return [r.left + %g * r.width, r.top + %g * r.height]; })()" % (fx, fy))
+
+
+def runs_on(b, what, game="window"):
+    """The game runs frames: the world moves on (whatever the picture shows, Game Over too)."""
+    frames = b.evaluate("%s._kwFramesRun()" % game)
+    try:
+        b.wait_for("%s._kwFramesRun() > %d" % (game, frames + 5), 10)
+    except CdpError:
+        raise Failure(what)
+
+
+def start_game(b, how="click"):
+    """A new game waits for its player: the first input, given as a player gives it (a click
+    on the canvas, a key the world does not read, or a tap), starts it; then its first frame."""
+    b.wait_for(WAITING, 10)
+    if how == "click":
+        b.click(*canvas_point(b, 0.5, 0.1))
+    elif how == "key":
+        b.press("Enter")
+    elif how == "tap":
+        touches(b, {1: canvas_point(b, 0.5, 0.1)})
+        touches(b, {})
+    b.wait_for("!%s && %s > 0" % (WAITING, FRAMES_RUN), 10)
+
+
 class Page:
-    def __init__(self, browser, url, page="index.html"):
+    def __init__(self, browser, url, page="index.html", start="click", settle=0.4):
+        """The page loaded; its game started by the first input `start` (None: left waiting)."""
         self.b = browser
         self.shots = 0
         browser.navigate(url + page)
         browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 30)
-        browser.pump(0.4)
+        if start:
+            start_game(browser, start)
+            browser.pump(settle)
         self.measure()
 
     def measure(self):
@@ -162,10 +213,45 @@ def case_scroll(b, url):
 def case_game_over(b, url):
     """The idle player is killed by the first critter: "Game Over" in black strokes."""
     p = Page(b, url)
-    b.pump(6)
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)
+    b.pump(0.3)
     p.shot("dead")
     check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
     check(p.count(0, 0, 300, H, BACKDROP) > 200000, "the left of the canvas is not backdrop")
+
+
+def case_wait(b, url):
+    """A new game waits for its player: a page left untouched for 10 s says so over the canvas,
+    has recorded no frame and offers nothing to save; the first key starts the clock with the
+    player at its start, and from there the world runs (the idle player meets the first
+    critter). New game waits again."""
+    p = Page(b, url, start=None)
+    b.evaluate(FRAME_PROBE)
+    check(b.evaluate(WAITING_SHOWN), "the page does not say that the game waits")
+    check("to start" in b.evaluate("document.getElementById('waiting').textContent"), "the waiting words are missing")
+    b.pump(10)
+    check(b.evaluate(FRAMES_RUN) == 0 and b.evaluate("_kwRecordingSize()") == 0,
+          "frames were recorded before the player came")
+    check(b.evaluate("document.querySelector('#runs .save-run').hidden"), "Save is offered before any game")
+    check(b.evaluate("kwPage.heldSeconds()") >= 10, "the page did not hold the game while it waited")
+    b.press("Enter")
+    b.wait_for(FRAMES_RUN + " > 0", 10)
+    check(not b.evaluate(WAITING_SHOWN), "the page still says that the game waits")
+    box = b.evaluate("kwProbe()")["player"]
+    check(box is not None and box[2] < 330, "the player is not at the start after the wait: %s" % box)
+    check(not json.loads(b.evaluate(LATEST_LINE))["gameOver"], "the game was over at its first frames")
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)  # the clock runs from the first key
+    b.press("Escape")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    first = b.evaluate(LATEST_LINE)
+    b.click(*b.evaluate("(() => { const r = document.querySelector('#ended .new-game').getBoundingClientRect();"
+                        " return [r.left + r.width / 2, r.top + r.height / 2]; })()"))
+    b.wait_for("%s === 'game'" % RUN_KIND, 10)
+    b.pump(0.5)
+    check(b.evaluate(WAITING) and b.evaluate(WAITING_SHOWN) and b.evaluate(FRAMES_RUN) == 0,
+          "New game does not wait for its player")
+    check(b.evaluate(LATEST_LINE) == first, "the first game's line is gone before the second game began")
+    start_game(b, "key")
 
 
 def case_keys(b, url):
@@ -280,7 +366,7 @@ FRAME_PROBE = """window.kwProbe = () => new Promise((resolve) => requestAnimatio
 def touch_page(b, url, touch=True, **metrics):
     b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
     b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, **metrics))
-    p = Page(b, url)
+    p = Page(b, url, start="tap" if touch else "click", settle=0)
     b.evaluate(FRAME_PROBE)
     p.controls = b.evaluate("Object.fromEntries(['pad', 'jump', 'fire'].map((id) => {"
                             " const r = document.getElementById(id).getBoundingClientRect();"
@@ -359,12 +445,12 @@ def case_touch(b, url):
                 points[1] = (pad[0] + (0.8 + 0.03 * step) * pad[2], pad[1] + 3 * step)
                 b.call("Input.dispatchTouchEvent", type="touchMove",
                        touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in sorted(points.items())])
-        # Bullets: white, level with the player, ahead of it (the critters' come the other way).
+        # The player's bullets (owner 0) in the world, as each frame leaves it.
         fired = False
         deadline = time.time() + seconds
         while time.time() < deadline:
             b.pump(0.05)
-            fired = fired or b.evaluate("kwProbe()")["ahead"] > 0
+            fired = fired or b.evaluate("JSON.parse(%s).bullets.some((shot) => shot.owner === 0)" % LATEST_LINE)
         touches(b, {})
         b.pump(0.2)
         p.shot("after")
@@ -409,9 +495,7 @@ def case_touch_layout(b, url):
     b.call("Emulation.setDeviceMetricsOverride", **PHONE)
     b.wait_for("!(%s)" % turn, 10)
     b.pump(0.3)
-    a = open(p.shot("sideways-a"), "rb").read()
-    b.pump(0.4)
-    check(open(p.shot("sideways-b"), "rb").read() != a, "the game did not go on sideways")
+    runs_on(b, "the game did not go on sideways")
     # The time upright was no long frame for the world: the player is where it stood.
     box = b.evaluate("kwProbe()")["player"]
     check(box is not None and box[2] < 330, "the player is not where it stood: %s" % box)
@@ -455,12 +539,13 @@ def case_close_guard(b, url):
     (a second game's too, started with New game); once Escape has ended the game, it no longer
     does."""
     for what, games, end_last, asks in CLOSE_ROWS:
-        Page(b, url)
+        Page(b, url, start=None)
         for game in range(games):
             if game > 0:
                 b.evaluate("document.querySelector('#ended .new-game').click(); true")
                 b.wait_for("%s === 'game'" % RUN_KIND, 10)
-            b.press("ArrowRight")  # the browser asks only on a page the player has used
+            b.wait_for(WAITING, 10)
+            b.press("ArrowRight")  # the first key starts the game; the browser asks only on a page the player has used
             if game < games - 1 or end_last:
                 b.press("Escape")
                 b.wait_for("document.body.classList.contains('ended')", 10)
@@ -484,9 +569,7 @@ def case_fullscreen(b, url):
         check(code in locked[0], "%s is not locked in fullscreen" % code)
     check("Escape" not in locked[0], "Escape is locked: the browser's way out of fullscreen is gone")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended in fullscreen")
-    a = open(p.shot("fullscreen-a"), "rb").read()
-    b.pump(0.5)
-    check(open(p.shot("fullscreen-b"), "rb").read() != a, "the game stopped in fullscreen")
+    runs_on(b, "the game stopped in fullscreen")
     b.press("F1")
     b.wait_for("document.fullscreenElement === null", 10)
     b.pump(0.3)
@@ -498,6 +581,9 @@ def case_fullscreen(b, url):
 # embedding page sandboxed without allow-modals (confirm() answers No there,
 # unasked) and without fullscreen.
 TEST_PAGES = {
+    "/test-sandboxed.html": b"""<!doctype html><html><body style="margin:0">
+<iframe id="game" src="index.html" sandbox="allow-scripts" style="border:0; width:1600px; height:900px"></iframe>
+</body></html>""",
     "/test-frame.html": b"""<!doctype html><html><body style="margin:0">
 <iframe id="game" src="index.html" sandbox="allow-scripts allow-same-origin" allow="fullscreen 'none'"
         style="border:0; width:1600px; height:900px"></iframe></body></html>""",
@@ -524,9 +610,7 @@ def case_fullscreen_escape(b, url):
     check(not b.evaluate("document.body.classList.contains('ended')"), "Escape in fullscreen ended the game")
     p.measure()
     check(p.size == [W, H] and p.css_size == [W, H], "windowed again at %s, %s CSS" % (p.size, p.css_size))
-    a = open(p.shot("windowed-a"), "rb").read()
-    b.pump(0.4)
-    check(open(p.shot("windowed-b"), "rb").read() != a, "the game stopped after leaving fullscreen")
+    runs_on(b, "the game stopped after leaving fullscreen")
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
     check(b.evaluate("kwPage.state.ended") == 0, "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
@@ -564,8 +648,10 @@ def case_question(b, url):
             check(asked == ["Tavi GL", QUESTION], "%s: the question says %r" % (what, asked))
             b.pump(0.2)
             a = open(p.shot("asked-a"), "rb").read()
+            frames = b.evaluate("%s._kwFramesRun()" % game)
             b.pump(0.4)
-            check(open(p.shot("asked-b"), "rb").read() == a, "%s: the game ran on under the question" % what)
+            check(open(p.shot("asked-b"), "rb").read() == a and b.evaluate("%s._kwFramesRun()" % game) == frames,
+                  "%s: the game ran on under the question" % what)
             if yes:  # the Yes button, clicked
                 box = b.evaluate("(() => { const f = %s.frameElement, o = f ? f.getBoundingClientRect() : {left: 0, top: 0};"
                                  " const r = %s.document.getElementById('question-yes').getBoundingClientRect();"
@@ -577,9 +663,7 @@ def case_question(b, url):
                 check(not b.evaluate("%s.document.body.classList.contains('ended')" % game),
                       "%s: the game ended after Yes" % what)
                 check(b.evaluate("%s.document.fullscreenElement" % game) is None, "%s: fullscreen after a refusal" % what)
-                a = open(p.shot("yes-a"), "rb").read()
-                b.pump(0.4)
-                check(open(p.shot("yes-b"), "rb").read() != a, "%s: the game stopped after Yes" % what)
+                runs_on(b, "%s: the game stopped after Yes" % what, game)
             else:  # No, with Escape, as the desktop's box takes it
                 b.press("Escape")
                 b.wait_for("%s.document.body.classList.contains('ended')" % game, 10)
@@ -590,27 +674,103 @@ def case_question(b, url):
                       "%s: the page does not say \"Program Will Now Close.\": %r" % (what, messages))
 
 
+# The buttons and links that a player can see, by their words.
+LIVE_BUTTONS = """[...document.querySelectorAll('button, a, [role=button]')]
+  .filter((e) => e.checkVisibility({ visibilityProperty: true })).map((e) => e.textContent.trim() || e.id)"""
+MESSAGES = "document.getElementById('messages').textContent"
+LOADING_SHOWN = "!!document.getElementById('loading') && getComputedStyle(document.getElementById('loading')).display !== 'none'"
+ENDED = "typeof kwPage !== 'undefined' && kwPage.state.ended"
+
+# (what, the page, a script run before the page's own, what the page then says: its words
+# in order of appearance, the game's exit status (None: it never started))
+ERROR_ROWS = [
+    ("no WebGL", "index.html", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
+     ["No WebGL", "this browser does not let the page draw with WebGL"], 1),
+    ("the module's fetch fails", "index.html", "window.fetch = () => Promise.reject(new TypeError('Failed to fetch'));",
+     ["could not start", "index.wasm could not be fetched (Failed to fetch)"], None),
+    ("no index.wasm on the server", "no-wasm/index.html", None,
+     ["could not start", "the server has no index.wasm for this page (HTTP 404)"], None),
+    ("a broken index.wasm", "broken-wasm/index.html", None, ["could not start", "index.wasm is damaged"], None),
+]
+BROKEN_SITES = {"/no-wasm/": None, "/broken-wasm/": b"\0asm\1\0\0\0 this is no module"}
+
+
 def case_error(b, url):
-    """What cannot start says so on the page, not as a blank canvas: without WebGL the window
-    cannot be made (and the game ends with status 1); a module that cannot be fetched (a frame
-    that has no origin of its own, from a server that does not allow it) never starts."""
-    rows = [
-        ("no WebGL", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
-         "document.body.classList.contains('ended')", ["ERROR", "GL"], 1),
-        ("no module", "window.fetch = () => Promise.reject(new TypeError('Failed to fetch'));",
-         "document.getElementById('messages').childElementCount > 0", ["could not start", "Failed to fetch"], None),
-    ]
-    for what, breaks, shown, words, status in rows:
-        script = b.call("Page.addScriptToEvaluateOnNewDocument", source=breaks)["identifier"]
-        b.navigate(url + "index.html")
-        b.wait_for(shown, 30)
-        messages = b.evaluate("document.getElementById('messages').textContent")
-        check(all(w in messages for w in words), "%s: no error message on the page: %r" % (what, messages))
+    """What cannot start says so on the page in the player's words, once, and offers no button
+    that cannot work: without WebGL the window cannot be made (the game ends with status 1); a
+    module that cannot be fetched, is missing on the server or is broken never starts, and
+    "Loading" makes way for the message."""
+    for what, page, breaks, words, status in ERROR_ROWS:
+        script = breaks and b.call("Page.addScriptToEvaluateOnNewDocument", source=breaks)["identifier"]
+        b.navigate(url + page)
+        b.wait_for("document.getElementById('messages').childElementCount > 0", 30)
+        if status is not None:
+            b.wait_for(ENDED + " === %d" % status, 10)
+        b.pump(0.5)  # anything else that would come
+        messages = b.evaluate(MESSAGES)
+        check(all(w in messages for w in words), "%s: the page says %r" % (what, messages))
+        check("ASSERTIONS" not in messages and "Aborted" not in messages, "%s: the page says %r" % (what, messages))
+        count = b.evaluate("document.getElementById('messages').childElementCount")
+        check(count == (2 if status else 1), "%s: %d messages: %r" % (what, count, messages))
         check(b.evaluate("getComputedStyle(document.getElementById('messages').firstChild).display") != "none",
               "%s: the message is not shown" % what)
-        check(b.evaluate("kwPage.state.ended") == status, "%s: the game ended with status %s"
-              % (what, b.evaluate("kwPage.state.ended")))
-        b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+        check(not b.evaluate(LOADING_SHOWN), "%s: \"Loading\" is still shown" % what)
+        check(b.evaluate(LIVE_BUTTONS) == [], "%s: buttons that cannot work: %s" % (what, b.evaluate(LIVE_BUTTONS)))
+        if status is not None:
+            check("no WebGL" in b.evaluate("document.getElementById('ended').textContent"),
+                  "%s: the page does not say why the game ended" % what)
+        if script:
+            b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
+def frame_evaluate(b, expression):
+    """An expression evaluated in the page's one frame: in the page's own process (an execution
+    context of its own), or in a process of its own (a target that the browser attached)."""
+    main = b.call("Page.getFrameTree")["frameTree"]["frame"]["id"]
+    for e in b.events:
+        if e["method"] == "Target.attachedToTarget" and e["params"]["targetInfo"]["type"] == "iframe":
+            got = b.call("Runtime.evaluate", session=e["params"]["sessionId"], expression=expression, returnByValue=True)
+            return got.get("result", {}).get("value")
+    contexts = [e["params"]["context"] for e in b.events if e["method"] == "Runtime.executionContextCreated"]
+    ids = [c["id"] for c in contexts if c.get("auxData", {}).get("frameId") != main and c.get("auxData", {}).get("isDefault")]
+    if not ids:
+        return None
+    return b.call("Runtime.evaluate", contextId=ids[-1], expression=expression, returnByValue=True).get("result", {}).get("value")
+
+
+def case_error_frame(b, url):
+    """The game in a frame sandboxed without allow-same-origin, from a server that sends no CORS
+    header: the page says why it cannot load, and leaves "Loading" and the run buttons."""
+    b.call("Runtime.enable")
+    b.call("Target.setAutoAttach", autoAttach=True, waitForDebuggerOnStart=False, flatten=True)
+    b.events.clear()
+    b.navigate(url + "test-sandboxed.html")
+    deadline = time.time() + 30
+    said = None
+    while time.time() < deadline:
+        said = frame_evaluate(b, "[self.origin, document.getElementById('messages').textContent, %s, %s]"
+                              % (LOADING_SHOWN, LIVE_BUTTONS))
+        if said and said[1]:
+            break
+        b.pump(0.2)
+    check(said and said[0] == "null", "the frame has an origin of its own: not the page this case is about: %s" % said)
+    check("could not start" in said[1] and "sandboxed without allow-same-origin" in said[1]
+          and "Access-Control-Allow-Origin" in said[1], "the frame says %r" % (said[1],))
+    check(not said[2] and said[3] == [], "the frame still shows \"Loading\" or buttons: %s" % said)
+
+
+def case_error_noscript(b, url):
+    """With JavaScript off the page says that the game needs it: no black canvas, no "Loading"
+    for ever, no button."""
+    b.call("Emulation.setScriptExecutionDisabled", value=True)
+    try:
+        b.navigate(url + "index.html")
+        shown = b.evaluate("[document.getElementById('no-script').innerText, %s, %s,"
+                           " getComputedStyle(document.getElementById('stage')).display]" % (LOADING_SHOWN, LIVE_BUTTONS))
+    finally:
+        b.call("Emulation.setScriptExecutionDisabled", value=False)
+    check("needs JavaScript" in shown[0], "the page says %r" % shown[0])
+    check(not shown[1] and shown[2] == [] and shown[3] == "none", "with JavaScript off the page shows %s" % shown)
 
 
 def case_replays(b, url):
@@ -635,9 +795,18 @@ SITE_FILES = {"index.html", "index.js", "index.wasm", "replay.html", "kwsim.js",
               "board.html", "board.js", "archive.js", "archive-config.js"}  # the run archive's board
 
 
+# Notes each text that the page's "Loading" line shows, in window.kwLoading.
+LOADING_RECORDER = """window.kwLoading = [];
+new MutationObserver(() => {
+  const l = document.getElementById('loading');
+  if (l && kwLoading[kwLoading.length - 1] !== l.textContent) kwLoading.push(l.textContent);
+}).observe(document, { subtree: true, childList: true, characterData: true });"""
+
+
 def case_site(b, url):
     """The folder to publish holds the site's files alone, and each of its pages loads from it
-    with every request answered, the icon among them."""
+    with every request answered, the icon among them. "Loading" shows how far the game's module
+    has come, up to the whole of it."""
     files = set(os.listdir(WEB))
     check(files == SITE_FILES, "the site holds %s besides, and lacks %s" % (sorted(files - SITE_FILES),
                                                                            sorted(SITE_FILES - files)))
@@ -658,6 +827,16 @@ def case_site(b, url):
               "%s does not name the icon" % page)
         icon = icon or answers.get("icon.png")  # the second page may take it from the cache
     check(icon == 200, "the icon was not fetched")
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=LOADING_RECORDER)["identifier"]
+    b.call("Network.setCacheDisabled", cacheDisabled=True)
+    b.navigate(url + "index.html")
+    b.wait_for("Module.calledRun === true", 30)
+    b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+    shown = b.evaluate("kwLoading")
+    size = os.path.getsize(os.path.join(WEB, "index.wasm"))
+    whole = "Loading\u2026 100 %% (%d KB of %d KB)" % (round(size / 1024), round(size / 1024))
+    check(shown and shown[0].startswith("Loading") and whole in shown, "\"Loading\" showed %s" % shown)
+    check(not b.evaluate(LOADING_SHOWN), "\"Loading\" stays once the game has loaded")
 
 
 # Gamepads for the page to read, scripted before it loads: navigator.getGamepads
@@ -725,7 +904,7 @@ def case_gamepad(b, url):
     keyboard hold one key; a pad pulled out leaves nothing held; a pad in no standard layout is
     named and not used; Start alone does nothing, Back+Start ends the game."""
     script = b.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)["identifier"]
-    Page(b, url)
+    Page(b, url, start=None)  # the pad's first button starts the game
     check(b.evaluate("document.getElementById('pads').textContent") == "", "a pad named before one was plugged in")
     b.evaluate("kwPlugPad(0, 'standard')")
     named = b.evaluate("document.getElementById('pads').textContent")
@@ -733,6 +912,7 @@ def case_gamepad(b, url):
 
     b.evaluate("kwSetPad(0, [8, 3], [0, 0])")
     b.wait_for("kwPage.state.asking", 10)
+    check(not b.evaluate(WAITING), "the pad's first buttons did not start the game")
     check(not b.evaluate(FULLSCREEN), "fullscreen without a key, click or tap")
     b.evaluate("kwSetPad(0, [], [0, 0]); document.getElementById('question-yes').click(); true")
     b.evaluate("kwHeldAfterFrames()")
@@ -781,6 +961,42 @@ def case_gamepad(b, url):
     b.evaluate("kwSetPad(2, [8, 9], [0, 0])")
     b.wait_for("document.body.classList.contains('ended')", 10)
     check(b.evaluate("kwPage.state.ended") == 0, "Back+Start ended with status %s" % b.evaluate("kwPage.state.ended"))
+    b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+
+
+# (what, the pad's button that answers, whether it is Yes)
+PAD_ANSWER_ROWS = [("south", 0, True), ("east", 1, False)]
+
+
+def case_pad_question(b, url):
+    """A pad that raised the page's question answers it: Back+North with nothing else touched
+    asks (the browser refuses fullscreen), the game waits; south is Yes (the game goes on in the
+    page), east is No ("Program Will Now Close.", status 1)."""
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)["identifier"]
+    for what, button, yes in PAD_ANSWER_ROWS:
+        Page(b, url, start=None)
+        b.evaluate("kwPlugPad(0, 'standard'); kwSetPad(0, [8, 3], [0, 0])")
+        b.wait_for("kwPage.state.asking", 10)
+        check(b.evaluate("getComputedStyle(document.querySelector('#question .pad-answer')).display") != "none",
+              "%s: the question does not say how a pad answers it" % what)
+        b.evaluate("kwSetPad(0, [], [0, 0])")
+        frames = b.evaluate(FRAMES_RUN)
+        b.evaluate("kwHeldAfterFrames()")
+        check(b.evaluate("kwPage.state.asking") and b.evaluate(FRAMES_RUN) == frames,
+              "%s: the game ran on under the question, or letting go answered it" % what)
+        b.evaluate("kwSetPad(0, [%d], [0, 0])" % button)
+        b.wait_for("document.getElementById('question').hidden", 10)
+        b.evaluate("kwSetPad(0, [], [0, 0])")
+        if yes:
+            runs_on(b, "%s: the game did not go on after Yes" % what)
+            check(not b.evaluate("document.body.classList.contains('ended') || kwPage.state.asking"),
+                  "%s: the game ended or asks again after Yes" % what)
+        else:
+            b.wait_for("document.body.classList.contains('ended')", 10)
+            check(b.evaluate("kwPage.state.ended") == 1, "%s: No ended the game with status %s"
+                  % (what, b.evaluate("kwPage.state.ended")))
+            check("Program Will Now Close." in b.evaluate("document.getElementById('messages').textContent"),
+                  "%s: the page does not say \"Program Will Now Close.\"" % what)
     b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
 
 
@@ -839,6 +1055,9 @@ class Downloads:
         shutil.rmtree(self.folder, ignore_errors=True)
 
 
+CANVAS_TOP = "Module.canvas.getBoundingClientRect().top"
+
+
 def case_save(b, url):
     """Every game is recorded as it is played: Save this run, during the game and once it has
     ended, downloads the recording under a name with its date and time, and kwsim --final on
@@ -852,6 +1071,7 @@ def case_save(b, url):
             if when.startswith("a second game"):
                 b.evaluate("document.querySelector('#ended .new-game').click(); true")
                 b.wait_for("%s === 'game'" % RUN_KIND, 10)
+                start_game(b, "key")
             play_some(b, 1.2)
             if when == "after Escape":
                 b.press("Escape")
@@ -863,8 +1083,11 @@ def case_save(b, url):
                 click = "document.querySelector('#ended .save-run').click()"  # the one over the ended game
             else:
                 click = "document.querySelector('#runs .save-run').click()"
+            top = b.evaluate(CANVAS_TOP)
             path = downloads.take(click)
             line = b.evaluate(RUN_LINE)
+            check(b.evaluate(CANVAS_TOP) == top, "%s: the run's line moved the canvas from %s to %s"
+                  % (when, top, b.evaluate(CANVAS_TOP)))
             check(RUN_FILE_NAME.match(os.path.basename(path)), "%s: the file is named %s" % (when, path))
             status, out, err = kwsim(path)
             check(status == 0 and not err, "%s: kwsim says %r (status %d)" % (when, err, status))
@@ -880,6 +1103,91 @@ def case_save(b, url):
               "the second game's recording holds the first game's too")
     finally:
         downloads.close()
+
+
+GAME_OVER = "JSON.parse(%s).gameOver" % LATEST_LINE
+NEW_GAME_OFFERED = ("!document.getElementById('new-game').hidden ||"
+                    " getComputedStyle(document.getElementById('again')).display !== 'none'")
+
+
+def element_centre(b, selector):
+    return b.evaluate("(() => { const r = document.querySelector(%s).getBoundingClientRect();"
+                      " return [r.left + r.width / 2, r.top + r.height / 2]; })()" % json.dumps(selector))
+
+
+def again_by_touch(b, url):
+    touch_page(b, url)
+    check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
+    b.wait_for(GAME_OVER, 30)
+    b.wait_for("getComputedStyle(document.getElementById('again')).display !== 'none'", 10)
+    check(not b.evaluate("document.body.classList.contains('ended')"), "Game Over ended the game")
+    touches(b, {1: element_centre(b, "#again")})
+    touches(b, {})
+
+
+def again_by_pad(b, url):
+    Page(b, url, start=None)
+    b.evaluate("kwPlugPad(0, 'standard'); kwSetPad(0, [0], [0, 0])")  # south: jumps, and starts the game
+    b.wait_for("!%s && %s > 0" % (WAITING, FRAMES_RUN), 10)
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwSetPad(0, [9], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    check(b.evaluate(RUN_KIND) == "game" and not b.evaluate(WAITING),
+          "Start alone during the game did something")
+    b.evaluate("kwSetPad(0, [8, 9], [0, 0])")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    b.evaluate("kwSetPad(0, [8], [0, 0])")  # Start let go first, then Back
+    b.evaluate("kwHeldAfterFrames()")
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    check(b.evaluate(RUN_KIND) is None, "letting go of Back+Start started a game")
+    b.evaluate("kwSetPad(0, [9], [0, 0])")
+
+
+def again_by_mouse(b, url):
+    Page(b, url)
+    check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
+    b.wait_for(GAME_OVER, 30)
+    b.wait_for("!document.getElementById('new-game').hidden", 10)
+    b.click(*element_centre(b, "#new-game"))
+
+
+# (how New game is given, what brings the game to it)
+AGAIN_ROWS = [("touch, after Game Over", again_by_touch), ("pad, after Back+Start", again_by_pad),
+              ("mouse, after Game Over", again_by_mouse)]
+
+
+def case_again(b, url):
+    """Every player can start again: once the game is over (its world running on) or has ended,
+    New game is in reach (a button over the canvas for touch, Start alone on a pad, the page's
+    New game for a mouse), asks nothing, and the new game waits for its player; the first
+    game's recording stays savable, ending in the line the page showed for it."""
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=PADS)["identifier"]
+    downloads = Downloads(b)
+    try:
+        for what, bring in AGAIN_ROWS:
+            b.events.clear()
+            bring(b, url)
+            b.wait_for("%s === 'game' && %s" % (RUN_KIND, WAITING), 10)
+            check(not [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
+                  and not b.evaluate("kwPage.state.asking"), "%s: New game asked a question" % what)
+            check(b.evaluate(FRAMES_RUN) == 0 and not b.evaluate(NEW_GAME_OFFERED),
+                  "%s: the new game did not start afresh (%s frames, New game offered: %s)"
+                  % (what, b.evaluate(FRAMES_RUN), b.evaluate(NEW_GAME_OFFERED)))
+            first = b.evaluate(LATEST_LINE)
+            path = downloads.take("document.querySelector('#runs .save-run').click()")
+            status, out, err = kwsim(path)
+            check(status == 0 and out == first + "\n" and json.loads(first)["frame"] > 10,
+                  "%s: the first game's recording, saved, gives %r (%r), the page %r" % (what, out, err, first))
+            os.remove(path)
+            start_game(b, "key")
+            b.press("Escape")  # the next row's page opens without the leave-page question
+            b.wait_for("document.body.classList.contains('ended')", 10)
+    finally:
+        downloads.close()
+        b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
 
 
 def choose_file(b, path):
@@ -900,6 +1208,8 @@ def drop_file(b, path):
 # Scripts that kwsim rejects, each given as a player would give it.
 REJECTED = [("chosen", "frame 1\nbogus\n"), ("chosen", "frame 1 jump\n"), ("dropped", "repeat 0 5\n"),
             ("chosen", "frame 1\nfrequency 60\n"), ("dropped", "frame ten\n"), ("chosen", "\x89PNG\r\n\x1a\n")]
+# Replays that kwsim takes but that hold no frame to watch.
+NO_FRAMES = [("chosen", ""), ("dropped", "# a note, and nothing else\n\n# another\n")]
 WIN_SECONDS = 1032 / 60  # tests/replays/win.replay: 1032 frames at 60 frames a second
 
 
@@ -933,10 +1243,22 @@ def case_watch(b, url):
         check(message == "Cannot watch bad%d.replay: %s" % (i, err[len("kwsim: "):].strip()),
               "%r %s: the page says %r, kwsim %r" % (script, how, message, err))
         check(b.evaluate(RUN_KIND) == "game", "%r %s: the game is no longer in progress" % (script, how))
+    for i, (how, script) in enumerate(NO_FRAMES):
+        path = os.path.join(work, "empty%d.replay" % i)
+        with open(path, "w", newline="") as f:
+            f.write(script)
+        status, out, err = kwsim(path)
+        check(status == 0 and not out and not err, "kwsim does not take %r as a replay without frames" % script)
+        b.evaluate("document.getElementById('run-message').textContent = ''; true")
+        (choose_file if how == "chosen" else drop_file)(b, path)
+        b.wait_for(RUN_MESSAGE, 10)
+        message = b.evaluate(RUN_MESSAGE)
+        check(message == "Cannot watch empty%d.replay: it holds no frame to watch (the file is empty, or holds comments"
+              " alone)" % i, "%r %s: the page says %r" % (script, how, message))
+        check(b.evaluate(RUN_KIND) == "game" and not b.evaluate("document.body.classList.contains('watching')"),
+              "%r %s: the game is no longer in progress" % (script, how))
     check("Last frame" not in b.evaluate(RUN_ABOUT), "a rejected file ended the game")
-    a = open(p.shot("game-after-rejections-a"), "rb").read()
-    b.pump(0.3)
-    check(open(p.shot("game-after-rejections-b"), "rb").read() != a, "the game stopped after a rejected file")
+    runs_on(b, "the game stopped after a rejected file")
 
     win = os.path.join(SOURCE, "tests", "replays", "win.replay")
     status, native, _ = kwsim(win)
@@ -953,6 +1275,9 @@ def case_watch(b, url):
         status, out, _ = kwsim(path)
         check(b.evaluate(RUN_LINE) + "\n" == out, "%s %s: the page's last line is not kwsim's" % (name, how))
     check(b.evaluate("document.querySelector('#runs .save-run').hidden") is False, "the ended game cannot be saved")
+    named = b.evaluate("[document.querySelector('#runs .save-run').textContent,"
+                       " document.getElementById('share-run').textContent]")
+    check(named == ["Save your last game", "Share your last game by link"], "while watching the buttons say %s" % named)
     b.pump(0.3)
     p.shot("level-complete")
     check(level_complete_shown(p), "no white \"Level Complete\" on the last picture")
@@ -974,6 +1299,8 @@ def case_watch(b, url):
           "the page does not say that the replay has ended")
     b.evaluate("document.querySelector('#ended .new-game').click(); true")
     b.wait_for("%s === 'game'" % RUN_KIND, 10)
+    check(b.evaluate(WAITING) and b.evaluate(FRAMES_RUN) == 0, "New game after a replay does not wait for its player")
+    start_game(b)
     b.pump(0.3)
     p.shot("new-game")
     check(p.count(200, 0, 320, H, PLAYER) > 2000, "New game: the player is not at the start")
@@ -1039,6 +1366,7 @@ def case_link(b, url):
         ("base64's '=' padding", link + "==", "characters that no run's link has"),
         ("a space in it", link[:-12] + "%20" + link[-12:], "characters that no run's link has"),
         ("a script kwsim rejects", packed_link(url, "frequency 60\nframe 1 jump\n"), "line 2: unknown key 'jump'"),
+        ("nothing after #run=", url + "index.html#run=", "the link holds no run (nothing follows its #run=)"),
     ]
     for what, bad, says in damaged:
         open_link(b, bad)
