@@ -1,13 +1,26 @@
 #!/usr/bin/env python3
-"""web_bench.py SITE [--rounds N] [--seconds S] [--also NAME=SITE ...]: the browser game
+"""web_bench.py SITE [--rounds N] [--cold] [--also NAME=SITE ...]: the browser game
 (build-web/site/) beside a minimal page that draws the same kind of scene through the same GL
 emulation (bench/web_minimal.c, built here with emcc and the game's size flags), in headless
-Chromium (SwiftShader) with the frame cap off. Each round opens each page in a fresh browser, in
-turn (the order rotating from round to round): the time from the start of navigation to the
-first frame drawn, and the frames drawn per second over S seconds. Printed: the medians, the
-game's ratios to the minimal page, and what each page sends (as is, gzipped, brotli). --also adds
-another build of the site (another set of flags, an older commit) to the same rounds. Figures,
-not tests."""
+Chromium (SwiftShader) with the frame cap off.
+
+Each round opens each page in a fresh browser (a new profile: nothing cached), in turn, the order
+rotating from round to round; a first round is run and thrown away (the machine's own caches, the
+server's first requests). In each: the time from the start of navigation to the first frame drawn,
+and the frame rate from 1 to 5 seconds after it. Not the first second: the page's frames run
+ahead of the GPU process then, until its queue is full. A window fixed in time, not a number of
+frames: with the cap off, headless Chromium gives the frames in bursts (a few hundred of the
+minimal page's, fewer of the game's) with waits of most of a second between them while SwiftShader
+catches up, so a fixed number of frames can fall within one burst (a thousand frames a second)
+or across a wait; four seconds hold several bursts and waits for every page.
+
+Before it opens the page, the browser makes a WebGL context on a page of its own (--cold leaves
+that out): a fresh browser's first context waits for its GPU process to start (half a second or
+more under SwiftShader, varying from run to run), which no page can change and a player's open
+browser has done long before. Printed: the medians with their spread (lowest, quartiles, highest),
+the game's ratios to the minimal page beside the goals, and what each page sends (as is, gzipped,
+brotli). --also adds another build of the site (another set of flags, an older commit) to the same
+rounds. Figures, not tests."""
 
 import argparse
 import functools
@@ -20,7 +33,6 @@ import subprocess
 import sys
 import tempfile
 import threading
-import time
 
 sys.dont_write_bytecode = True  # nothing written into the source tree
 
@@ -33,20 +45,38 @@ from cdp import Browser  # noqa: E402
 UNCAPPED = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
 
 # Counts the animation frames the page asks for once its module runs (each is one pass of its
-# loop), and notes when the first of them ran (performance.now(): from the start of navigation).
+# loop): when the first of them ran (performance.now(): from the start of navigation), and the
+# first frames at or after WINDOW_FROM and WINDOW_TO ms after it, the frame rate's window.
 COUNTER = """
 (() => {
   const raf = window.requestAnimationFrame.bind(window);
   window.kwFrames = 0;
   window.requestAnimationFrame = (callback) => raf((t) => {
     if (typeof Module !== "undefined" && Module.calledRun) {
-      if (window.kwFrames === 0) window.kwFirstFrame = performance.now();
+      const now = performance.now();
+      if (window.kwFrames === 0) window.kwFirstFrame = now;
       window.kwFrames += 1;
+      if (window.kwCountFrom === undefined && now - window.kwFirstFrame >= WINDOW_FROM) {
+        window.kwCountFrom = now;
+        window.kwCountFrames = window.kwFrames;
+      }
+      if (window.kwCountTo === undefined && now - window.kwFirstFrame >= WINDOW_TO) {
+        window.kwCountTo = now;
+        window.kwCounted = window.kwFrames - window.kwCountFrames;
+      }
     }
     callback(t);
   });
 })();
 """
+
+# A page of the browser's own (another origin than the pages measured) that makes a WebGL context
+# at the canvas's size and draws a frame with it: the GPU process is up before the page opens.
+WARM_UP = ("data:text/html,<canvas width=1536 height=864></canvas><script>"
+           "const gl = document.querySelector('canvas').getContext('webgl');"
+           "gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(() => { window.kwWarm = true; });</script>")
+
+GOALS = "goals: the game at most 80 KB gzipped, its first frame at most 1.05 x, its frame rate at least 95 %"
 
 
 def size_flags():
@@ -90,19 +120,35 @@ def sizes(folder):
     return rows
 
 
-def one_round(url, seconds):
+WINDOW = (1000, 5000)  # ms after the first frame
+
+
+def one_round(url, cold):
     b = Browser(flags=UNCAPPED)
     try:
-        b.call("Page.addScriptToEvaluateOnNewDocument", source=COUNTER)
+        if not cold:
+            b.navigate(WARM_UP)
+            b.wait_for("window.kwWarm === true", 60)
+        b.call("Page.addScriptToEvaluateOnNewDocument", source=COUNTER.replace("WINDOW_FROM", str(WINDOW[0]))
+               .replace("WINDOW_TO", str(WINDOW[1])))
         b.navigate(url)
-        b.wait_for("window.kwFrames > 0", 60)
-        first = b.evaluate("window.kwFirstFrame")
-        frames, start = b.evaluate("window.kwFrames"), time.time()
-        b.pump(seconds)
-        rate = (b.evaluate("window.kwFrames") - frames) / (time.time() - start)
-        return first, rate
+        b.wait_for("window.kwCountTo !== undefined", 120)
+        first, begin, end, counted = b.evaluate(
+            "[window.kwFirstFrame, window.kwCountFrom, window.kwCountTo, window.kwCounted]")
+        return first, 1000 * counted / (end - begin)
     finally:
         b.close()
+
+
+def spread(values, digits):
+    """Lowest, quartiles (the median between them) and highest."""
+    q1, q2, q3 = statistics.quantiles(values, n=4, method="inclusive")
+    f = "%%.%df" % digits
+    return (f + "  (" + f + " | " + f + " " + f + " | " + f + ")") % (q2, min(values), q1, q3, max(values))
+
+
+def met(ok):
+    return "met" if ok else "NOT met"
 
 
 def kb(n):
@@ -112,10 +158,12 @@ def kb(n):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("site")
-    parser.add_argument("--rounds", type=int, default=9)
-    parser.add_argument("--seconds", type=float, default=3.0)
+    parser.add_argument("--rounds", type=int, default=15, help="rounds measured, after one thrown away")
+    parser.add_argument("--cold", action="store_true", help="no WebGL context made before the page opens")
     parser.add_argument("--also", action="append", default=[], help="NAME=SITE: another build of the site")
     args = parser.parse_args()
+    if args.rounds < 2:
+        parser.error("--rounds: at least 2, for a spread")
 
     work = tempfile.mkdtemp(prefix="kw-web-bench-")
     servers = []
@@ -135,31 +183,43 @@ def main():
 
         firsts = [[] for _ in pages]
         rates = [[] for _ in pages]
-        for r in range(args.rounds):
+        for r in range(args.rounds + 1):
             for k in range(len(pages)):
                 i = (k + r) % len(pages)
-                first, rate = one_round(urls[i], args.seconds)
-                firsts[i].append(first)
-                rates[i].append(rate)
+                first, rate = one_round(urls[i], args.cold)
+                if r > 0:  # the first round is the warm-up
+                    firsts[i].append(first)
+                    rates[i].append(rate)
 
-        print("Headless Chromium (SwiftShader), frame cap off; medians of %d interleaved rounds, %g s each"
-              % (args.rounds, args.seconds))
-        print("%-14s %16s %16s %10s %10s" % ("", "first frame ms", "frames/s", "vs minimal", ""))
-        ref_first, ref_rate = statistics.median(firsts[0]), statistics.median(rates[0])
+        print("Headless Chromium (SwiftShader), frame cap off, %s; %d interleaved rounds after one thrown away"
+              % ("a fresh browser's first WebGL context" if args.cold else "the browser's GPU process up before",
+                 args.rounds))
+        print("Each: median  (lowest | first quartile, third quartile | highest)")
+        print("%-14s %-36s %-36s" % ("", "first frame, ms from navigation", "frames/s, %g to %g s after the first" % (WINDOW[0] / 1000, WINDOW[1] / 1000)))
         for (name, _), f, rt in zip(pages, firsts, rates):
-            mf, mr = statistics.median(f), statistics.median(rt)
-            print("%-14s %16.0f %16.1f   first frame x%.3f, frame rate %.1f %%"
-                  % (name, mf, mr, mf / ref_first, 100 * mr / ref_rate))
-        for (name, _), f in zip(pages, firsts):
-            print("  %-12s first frames (ms): %s" % (name, " ".join("%.0f" % v for v in f)))
+            print("%-14s %-36s %-36s" % (name, spread(f, 0), spread(rt, 1)))
+        print()
+        ref_first, ref_rate = statistics.median(firsts[0]), statistics.median(rates[0])
+        print("Against the minimal page: the ratio of the medians; beside it, the round by round ratios")
+        for (name, _), f, rt in list(zip(pages, firsts, rates))[1:]:
+            ff = [a / b for a, b in zip(f, firsts[0])]
+            rr = [100 * a / b for a, b in zip(rt, rates[0])]
+            first_ratio, rate_ratio = statistics.median(f) / ref_first, 100 * statistics.median(rt) / ref_rate
+            print("%-14s first frame x%.3f   rounds: %s   goal at most x1.05: %s"
+                  % (name, first_ratio, spread(ff, 3), met(first_ratio <= 1.05)))
+            print("%-14s frame rate %5.1f %%   rounds: %s   goal at least 95 %%: %s"
+                  % ("", rate_ratio, spread(rr, 1), met(rate_ratio >= 95)))
         print()
         print("%-14s %-11s %9s %9s %9s   (KB)" % ("what is sent", "file", "raw", "gzip -9", "brotli"))
-        for name, folder in pages:
+        for n, (name, folder) in enumerate(pages):
             rows = sizes(folder)
             for file, raw, gz, br in rows:
                 print("%-14s %-11s %9s %9s %9s" % (name, file, kb(raw), kb(gz), kb(br)))
             total = [sum(r[i] for r in rows) if all(r[i] is not None for r in rows) else None for i in (1, 2, 3)]
-            print("%-14s %-11s %9s %9s %9s" % (name, "all", kb(total[0]), kb(total[1]), kb(total[2])))
+            goal = "" if n == 0 else "   goal at most 80 KB gzipped: %s" % met(total[1] <= 80 * 1024)
+            print("%-14s %-11s %9s %9s %9s%s" % (name, "all", kb(total[0]), kb(total[1]), kb(total[2]), goal))
+        print()
+        print(GOALS)
     finally:
         for server in servers:
             server.shutdown()

@@ -28,6 +28,14 @@ EM_JS(void, startGLEmulation, (int context), {
 });
 // clang-format on
 
+// A canvas given its size again would make its drawing buffer anew, which
+// is slow: the page has made it at the game's size already (shell.html).
+void setCanvasSize(int width, int height) {
+    int shownWidth = 0, shownHeight = 0;
+    emscripten_get_canvas_element_size(canvas, &shownWidth, &shownHeight);
+    if (shownWidth != width || shownHeight != height) emscripten_set_canvas_element_size(canvas, width, height);
+}
+
 }  // namespace
 
 // F1 asked the browser before this (web_page.cpp): fullscreen is what it said.
@@ -58,7 +66,7 @@ BoxAnswer WebWindowSystem::messageBox(const std::string& text, const std::string
 // shows it over the whole screen. Its drawing buffer has the window's size in
 // device pixels, and the page gives it as many.
 WindowHandle WebWindowSystem::createWindow(const std::string&, int, int, int width, int height, WindowStyle) {
-    emscripten_set_canvas_element_size(canvas, width, height);
+    setCanvasSize(width, height);
     fitCanvas(width, height);
     width_ = width;
     height_ = height;
@@ -76,6 +84,7 @@ bool WebWindowSystem::destroyWindow(WindowHandle) {
 
 // The game's format: RGB (the canvas shows no page through it), a depth
 // buffer, no stencil, no multisampling, WebGL 1, which the GL emulation runs on.
+// The page makes the context first with these same attributes (shell.html).
 ContextHandle WebWindowSystem::createContext(DeviceHandle) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
