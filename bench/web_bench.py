@@ -52,7 +52,11 @@ COUNTER = """
   const raf = window.requestAnimationFrame.bind(window);
   window.kwFrames = 0;
   window.requestAnimationFrame = (callback) => raf((t) => {
-    if (typeof Module !== "undefined" && Module.calledRun) {
+    // The game waits for its player's first key: the bench is a player who presses one at once,
+    // and the game's first frame is the first after it.
+    const waiting = typeof kwPage !== "undefined" && kwPage.state.waiting;
+    if (waiting) window.dispatchEvent(new KeyboardEvent("keydown", { code: "ShiftLeft", key: "Shift" }));
+    if (!waiting && typeof Module !== "undefined" && Module.calledRun) {
       const now = performance.now();
       if (window.kwFrames === 0) window.kwFirstFrame = now;
       window.kwFrames += 1;
