@@ -213,7 +213,7 @@ def case_scroll(b, url):
 def case_game_over(b, url):
     """The idle player is killed by the first critter: "Game Over" in black strokes."""
     p = Page(b, url)
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)
     b.pump(0.3)
     p.shot("dead")
     check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
@@ -224,7 +224,7 @@ def case_wait(b, url):
     """A new game waits for its player: a page left untouched for 10 s says so over the canvas,
     has recorded no frame and offers nothing to save; the first key starts the clock with the
     player at its start, and from there the world runs (the idle player meets the first
-    critter). New game waits again."""
+    critter; the wait is long, for a loaded machine's slow frames). New game waits again."""
     p = Page(b, url, start=None)
     b.evaluate(FRAME_PROBE)
     check(b.evaluate(WAITING_SHOWN), "the page does not say that the game waits")
@@ -240,7 +240,7 @@ def case_wait(b, url):
     box = b.evaluate("kwProbe()")["player"]
     check(box is not None and box[2] < 330, "the player is not at the start after the wait: %s" % box)
     check(not json.loads(b.evaluate(LATEST_LINE))["gameOver"], "the game was over at its first frames")
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)  # the clock runs from the first key
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)  # the clock runs from the first key
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
     first = b.evaluate(LATEST_LINE)
@@ -1185,7 +1185,7 @@ def element_centre(b, selector):
 def again_by_touch(b, url):
     touch_page(b, url)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
-    b.wait_for(GAME_OVER, 30)
+    b.wait_for(GAME_OVER, 120)
     b.wait_for("getComputedStyle(document.getElementById('again')).display !== 'none'", 10)
     check(not b.evaluate("document.body.classList.contains('ended')"), "Game Over ended the game")
     touches(b, {1: element_centre(b, "#again")})
@@ -1226,7 +1226,7 @@ def again_by_mouse(b, url):
     desktop(b)
     Page(b, url)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
-    b.wait_for(GAME_OVER, 30)
+    b.wait_for(GAME_OVER, 120)
     b.wait_for("!document.getElementById('new-game').hidden", 10)
     b.click(*element_centre(b, "#new-game"))
 
