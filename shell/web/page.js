@@ -23,6 +23,7 @@ var kwPage = (function () {
     fingers: new Map(),  // the fingers on the touch controls, by pointerId: { control, x, y } (x, y on the pad)
     ended: null,  // the game's exit code once it has ended
     pads: new Map(),  // the gamepads seen, by index: their names and whether the game can read them
+    panel: false,  // the page's text and runs are open over the canvas of a short screen
     waiting: false,  // a new game waits for its player's first key, touch, click or pad button
     padsPressed: new Set(),  // the pads' buttons pressed at the last read, "pad:button"
     onPlayerArrived: null,  // called once the waiting game has its player (runs.js)
@@ -105,7 +106,48 @@ var kwPage = (function () {
   // does of the desktop's screen, so the picture is as sharp as the screen is.
   function pageDeviceSize() {
     const ratio = window.devicePixelRatio || 1;
-    return [Math.max(1, Math.round(window.innerWidth * ratio)), Math.max(1, Math.round(window.innerHeight * ratio))];
+    const width = Math.max(1, Math.round(window.innerWidth * ratio));
+    const height = Math.max(1, Math.round(window.innerHeight * ratio));
+    return [width, followScreen() ? fullHeight(height) : height];
+  }
+
+  // The page's text and run buttons below the canvas, as tall as they are at
+  // this width on the full page.
+  function textHeight() {
+    const body = document.body, compact = body.classList.contains("compact");
+    body.classList.remove("compact");
+    const height = element("below").getBoundingClientRect().height;
+    body.classList.toggle("compact", compact);
+    return height;
+  }
+
+  // Whether the screen is too short for the picture at 80 % and the text
+  // below it: the canvas then takes the screen's height, and the text goes
+  // into the panel.
+  function followScreen() {
+    const compact = 0.2 * window.innerHeight < textHeight() + 8;
+    document.body.classList.toggle("compact", compact);
+    if (!compact) openPanel(false);
+    return compact;
+  }
+
+  // The page size whose 80 % (as the game takes it: in floats, cut to whole
+  // pixels) is `height`.
+  function fullHeight(height) {
+    const cut = (page) => Math.trunc(Math.fround(Math.fround(page) * Math.fround(0.8)));
+    let page = Math.round(height / 0.8);
+    while (cut(page) > height) page--;
+    while (cut(page + 1) <= height) page++;
+    return page;
+  }
+
+  // The panel holds the game still while it is open.
+  function openPanel(open) {
+    if (state.panel === open) return;
+    state.panel = open;
+    document.body.classList.toggle("panel", open);
+    noteHold();
+    if (!open && Module.canvas) Module.canvas.focus();
   }
 
   // The canvas's drawing buffer is width x height device pixels (the game
@@ -140,7 +182,7 @@ var kwPage = (function () {
   const portrait = window.matchMedia("(orientation: portrait)");
 
   function holdsGame() {
-    return state.waiting || state.asking || document.hidden || (state.touch && portrait.matches);
+    return state.waiting || state.asking || state.panel || document.hidden || (state.touch && portrait.matches);
   }
 
   // --- the game waits for its player ---
@@ -469,7 +511,11 @@ var kwPage = (function () {
     state.gameKeyCodes = gameKeyCodes;
     // First of all, so that every key is seen: even one that the question or F1 takes.
     window.addEventListener("keydown", onWaitingKey, true);
-    stage().addEventListener("pointerdown", playerArrived, true);
+    stage().addEventListener("pointerdown", (event) => {
+      if (event.target !== element("panel-open")) playerArrived();
+    }, true);
+    element("panel-open").addEventListener("click", () => openPanel(true));
+    element("panel-close").addEventListener("click", () => openPanel(false));
     window.addEventListener("keydown", onQuestionKey, true);  // before F1's, which it can stop
     element("question-yes").addEventListener("click", () => answer(true));
     element("question-no").addEventListener("click", () => answer(false));

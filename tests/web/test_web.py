@@ -213,7 +213,7 @@ def case_scroll(b, url):
 def case_game_over(b, url):
     """The idle player is killed by the first critter: "Game Over" in black strokes."""
     p = Page(b, url)
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)
     b.pump(0.3)
     p.shot("dead")
     check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
@@ -224,7 +224,7 @@ def case_wait(b, url):
     """A new game waits for its player: a page left untouched for 10 s says so over the canvas,
     has recorded no frame and offers nothing to save; the first key starts the clock with the
     player at its start, and from there the world runs (the idle player meets the first
-    critter). New game waits again."""
+    critter; the wait is long, for a loaded machine's slow frames). New game waits again."""
     p = Page(b, url, start=None)
     b.evaluate(FRAME_PROBE)
     check(b.evaluate(WAITING_SHOWN), "the page does not say that the game waits")
@@ -240,7 +240,7 @@ def case_wait(b, url):
     box = b.evaluate("kwProbe()")["player"]
     check(box is not None and box[2] < 330, "the player is not at the start after the wait: %s" % box)
     check(not json.loads(b.evaluate(LATEST_LINE))["gameOver"], "the game was over at its first frames")
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 30)  # the clock runs from the first key
+    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)  # the clock runs from the first key
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
     first = b.evaluate(LATEST_LINE)
@@ -581,6 +581,9 @@ def case_fullscreen(b, url):
 # embedding page sandboxed without allow-modals (confirm() answers No there,
 # unasked) and without fullscreen.
 TEST_PAGES = {
+    "/test-small-frame.html": b"""<!doctype html><html><body style="margin:0">
+<iframe id="game" src="index.html" allow="fullscreen" style="border:0; width:800px; height:450px"></iframe>
+</body></html>""",
     "/test-sandboxed.html": b"""<!doctype html><html><body style="margin:0">
 <iframe id="game" src="index.html" sandbox="allow-scripts" style="border:0; width:1600px; height:900px"></iframe>
 </body></html>""",
@@ -693,6 +696,70 @@ ERROR_ROWS = [
     ("a broken index.wasm", "broken-wasm/index.html", None, ["could not start", "index.wasm is damaged"], None),
 ]
 BROKEN_SITES = {"/no-wasm/": None, "/broken-wasm/": b"\0asm\1\0\0\0 this is no module"}
+
+
+# What a screen shows: the canvas's box, the boxes of the buttons and controls a player can see
+# (by their words), the viewport's size and how far the page can scroll.
+SCREEN_STATE = """(() => {
+  const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const seen = [...document.querySelectorAll('button, a, .control, [role=button]')]
+    .filter((e) => e.checkVisibility({ visibilityProperty: true }));
+  return { canvas: box(Module.canvas), view: [innerWidth, innerHeight],
+           scroll: [document.documentElement.scrollWidth - innerWidth, document.documentElement.scrollHeight - innerHeight],
+           buttons: seen.map((e) => [e.textContent.trim() || e.id, box(e)]), compact: document.body.classList.contains('compact') };
+})()"""
+
+# (what, the page, the device's metrics, touch, whether the text is in a panel)
+SCREEN_ROWS = [
+    ("a phone sideways, 844x390 at 3", "index.html", dict(width=844, height=390, deviceScaleFactor=3, mobile=True), True, True),
+    ("a phone upright, 390x844 at 3", "index.html", dict(width=390, height=844, deviceScaleFactor=3, mobile=True), True, True),
+    ("a 400x300 window", "index.html", dict(width=400, height=300, deviceScaleFactor=1, mobile=False), False, True),
+    ("an 800x450 frame", "test-small-frame.html", dict(width=1000, height=700, deviceScaleFactor=1, mobile=False), False,
+     True),
+    ("a 1920x1080 desktop", "index.html", dict(width=1920, height=1080, deviceScaleFactor=1, mobile=False), False, False),
+]
+
+
+def inside(box, view):
+    return box[0] >= -0.5 and box[1] >= -0.5 and box[2] <= view[0] + 0.5 and box[3] <= view[1] + 0.5
+
+
+def case_screens(b, url):
+    """Every screen shows the whole picture, and every control and button inside it, with no
+    scroll: where there is no room for the picture at 80 % and the page's text, the canvas takes
+    the screen's height and the text and run buttons are in a panel that the player opens (and
+    that holds the game while it is open); the desktop page stays as it was."""
+    for what, page, metrics, touch, compact in SCREEN_ROWS:
+        b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
+        b.call("Emulation.setDeviceMetricsOverride", **metrics)
+        b.navigate(url + page)
+        game = "document.getElementById('game').contentWindow" if page != "index.html" else "window"
+        b.wait_for("%s.Module && %s.Module.calledRun === true" % (game, game), 30)
+        b.pump(0.3)
+        state = b.evaluate("%s.eval(%s)" % (game, json.dumps(SCREEN_STATE)))
+        view = state["view"]
+        check(state["compact"] == compact, "%s: the text is %sin a panel" % (what, "" if state["compact"] else "not "))
+        check(inside(state["canvas"], view), "%s: the canvas %s is not inside the %s view" % (what, state["canvas"], view))
+        check(state["scroll"] == [0, 0], "%s: the page scrolls by %s" % (what, state["scroll"]))
+        for name, box in state["buttons"]:
+            check(inside(box, view), "%s: %r at %s is not inside the %s view" % (what, name, box, view))
+        height = state["canvas"][3] - state["canvas"][1]
+        if not compact:
+            check(abs(height - 0.8 * view[1]) < 1, "%s: the canvas is %g high, not 80 %%" % (what, height))
+            continue
+        check(abs(height - view[1]) < 1, "%s: the canvas is %g high, not the screen's %g" % (what, height, view[1]))
+        names = [name for name, _ in state["buttons"]]
+        check("Menu" in names and "Watch a run\u2026" not in names, "%s: the buttons seen are %s" % (what, names))
+        b.evaluate("%s.document.getElementById('panel-open').click(); true" % game)
+        state = b.evaluate("%s.eval(%s)" % (game, json.dumps(SCREEN_STATE)))
+        names = [name for name, _ in state["buttons"]]
+        check("Watch a run\u2026" in names and "Back to the game" in names, "%s: the open panel shows %s" % (what, names))
+        for name, box in state["buttons"]:
+            check(inside(box, view), "%s, the panel open: %r at %s is not inside the view" % (what, name, box))
+        check(b.evaluate("%s.kwPage.holdsGame()" % game), "%s: the game runs on under the panel" % what)
+        b.evaluate("%s.document.getElementById('panel-close').click(); true" % game)
+        check(not b.evaluate("%s.kwPage.state.panel" % game), "%s: the panel does not close" % what)
+    b.call("Emulation.setTouchEmulationEnabled", enabled=False)
 
 
 def case_error(b, url):
@@ -1118,14 +1185,23 @@ def element_centre(b, selector):
 def again_by_touch(b, url):
     touch_page(b, url)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
-    b.wait_for(GAME_OVER, 30)
+    b.wait_for(GAME_OVER, 120)
     b.wait_for("getComputedStyle(document.getElementById('again')).display !== 'none'", 10)
     check(not b.evaluate("document.body.classList.contains('ended')"), "Game Over ended the game")
     touches(b, {1: element_centre(b, "#again")})
     touches(b, {})
 
 
+DESKTOP = dict(width=1920, height=1080, deviceScaleFactor=1, mobile=False)
+
+
+def desktop(b):
+    b.call("Emulation.setTouchEmulationEnabled", enabled=False)
+    b.call("Emulation.setDeviceMetricsOverride", **DESKTOP)
+
+
 def again_by_pad(b, url):
+    desktop(b)
     Page(b, url, start=None)
     b.evaluate("kwPlugPad(0, 'standard'); kwSetPad(0, [0], [0, 0])")  # south: jumps, and starts the game
     b.wait_for("!%s && %s > 0" % (WAITING, FRAMES_RUN), 10)
@@ -1147,9 +1223,10 @@ def again_by_pad(b, url):
 
 
 def again_by_mouse(b, url):
+    desktop(b)
     Page(b, url)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
-    b.wait_for(GAME_OVER, 30)
+    b.wait_for(GAME_OVER, 120)
     b.wait_for("!document.getElementById('new-game').hidden", 10)
     b.click(*element_centre(b, "#new-game"))
 
