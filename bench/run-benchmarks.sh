@@ -57,7 +57,7 @@ fi
 if [ -f "$here/../build-web/site/index.wasm" ]; then
   echo
   echo "== The browser build in headless Chromium (./dev.sh web builds it)"
-  python3 "$here/web_bench.py" "$here/../build-web/site"
+  python3 "$here/frames/frame_bench_web.py" "$here/../build-web/site"
 fi
 
 echo

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""web_bench.py SITE [--rounds N] [--cold] [--also NAME=SITE ...]: the browser game
+"""frame_bench_web.py SITE [--rounds N] [--cold] [--also NAME=SITE ...]: the browser game
 (build-web/site/) beside a minimal page that draws the same kind of scene through the same GL
-emulation (bench/web_minimal.c, built here with emcc and the game's size flags), in headless
+emulation (bench/frames/web_minimal.c, built here with emcc and the game's size flags), in headless
 Chromium (SwiftShader) with the frame cap off.
 
 Each round opens each page in a fresh browser (a new profile: nothing cached), in turn, the order
@@ -37,7 +37,7 @@ import threading
 sys.dont_write_bytecode = True  # nothing written into the source tree
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.dirname(HERE)
+SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
 from cdp import Browser  # noqa: E402
 

@@ -1,4 +1,4 @@
-/* The reference of bench/web_bench.py: the least a page can be that draws the
+/* The reference of bench/frames/frame_bench_web.py: the least a page can be that draws the
  * game's kind of scene (a backdrop, the corridor, terrain, the player, critters,
  * the centre line: GL 1.1 immediate mode) through emscripten's GL emulation on
  * a WebGL context of the canvas, one frame per animation frame, with the same
