@@ -34,6 +34,8 @@ public:
     // Whether the latest frame drew "Level Complete" with the player alive
     // (no "Game Over" beside it): the frame that makes a run one to rank.
     bool latestFrameCompletes() const { return capture_.drewLevelComplete() && !capture_.drewGameOver(); }
+    // Whether the latest frame drew either end-of-game text: the game is over.
+    bool latestFrameEndsGame() const { return capture_.drewLevelComplete() || capture_.drewGameOver(); }
     // The world after the run's latest frame, as kwsim --final prints it
     // (without its newline); empty before the first frame.
     std::string stateLine() const;

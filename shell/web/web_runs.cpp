@@ -10,7 +10,6 @@
 #include <string>
 
 #include "render/render.h"
-#include "replay/frame_capture.h"
 #include "replay/replay_script.h"
 #include "replay/run_host.h"
 #include "shell/game_window.h"
@@ -64,8 +63,7 @@ void runEnded(int exitCode) {
 void noteGameOver() {
     // The drawing keeps the last frame drawn: the game before this one's, until this one's first.
     if (run != Run::game || gameOverShown || !gameBegun) return;
-    const auto& drawn = static_cast<const FrameCapture&>(host.drawing());  // what drawing() is
-    if (!drawn.drewGameOver() && !drawn.drewLevelComplete()) return;
+    if (!host.latestFrameEndsGame()) return;
     gameOverShown = true;
     showGameOver();
 }
