@@ -15,12 +15,13 @@ LIMITS = ["--limit", "submissions_per_minute=100000"]
 
 class Stream:
     """Threads that submit fresh runs, each under a name of its own, to whichever server
-    `ports()` names, until told to stop or `total` were tried. Keeps what was acknowledged."""
+    `ports()` names, until told to stop or `total` have had an answer. Keeps what was acknowledged."""
 
     def __init__(self, ports, threads=4, total=400, first_variant=10, names=None):
         self.ports, self.total = ports, total
         self.lock = threading.Lock()
         self.tried = 0
+        self.answered = 0
         self.acked = {}        # run id -> (name, variant)
         self.statuses = []     # every answer's status (None: no answer)
         self.stopping = False
@@ -31,10 +32,14 @@ class Stream:
         for t in self.threads:
             t.start()
 
+    # The stream ends once `total` submissions have had an answer: one refused while the server
+    # is down does not count, so a server slow to come back (a loaded machine, a sanitizer
+    # build) cannot use the stream up before it is back. Each try is a new recording: one whose
+    # answer was lost may have been stored.
     def _submit(self):
         while True:
             with self.lock:
-                if self.stopping or self.tried >= self.total:
+                if self.stopping or self.answered >= self.total:
                     return
                 n = self.tried
                 self.tried += 1
@@ -50,6 +55,8 @@ class Stream:
                 status, answer = None, None
             with self.lock:
                 self.statuses.append(status)
+                if status is not None:
+                    self.answered += 1
                 if status == 201:
                     self.acked[answer["id"]] = (name, self.first_variant + n)
                     if "key" in answer:
@@ -57,6 +64,8 @@ class Stream:
                 elif status not in (None, 503) and not (self.names and status == 401):
                     self.stopping = True
                     self.unexpected = (status, answer)
+            if status is None:
+                time.sleep(0.01)  # the server is down: no spinning while it comes back
 
     def wait_for(self, what, condition, timeout=120):
         deadline = time.monotonic() + timeout
