@@ -9,13 +9,6 @@ std::int64_t WebLiveInput::counter() {
     return SdlLiveInput::counter() - std::int64_t(pageHeldSeconds() * double(counterFrequency()));
 }
 
-VirtualKeys WebLiveInput::keysHeld() {
-    VirtualKeys held = SdlLiveInput::keysHeld();
-    for (int key : {vkUp, vkDown, vkLeft, vkRight, vkSpace, vkControl})
-        if (pageKeyHeld(key)) held.set(std::size_t(key));
-    return held;
-}
-
 // What the world would see held now, one bit a key (up, down, left, right,
 // Space, Ctrl): for the page's tests, which drive the keys from outside.
 extern "C" EMSCRIPTEN_KEEPALIVE int kwHeldGameKeys() {

@@ -2,13 +2,16 @@
 
 #include <emscripten.h>
 
-// The page's side of each of these is in page.js (kwPage).
+// The page's side of each of these is in page.js (kwPage), and runs.js (kwRuns).
 // clang-format off
 EM_JS(int, pageWidth, (), { return kwPage.pageDeviceSize()[0]; });
 EM_JS(int, pageHeight, (), { return kwPage.pageDeviceSize()[1]; });
 EM_JS(void, fitCanvasJs, (int width, int height), { kwPage.fitCanvas(width, height); });
 EM_JS(int, takePageChangeJs, (), { return kwPage.takePageChange() ? 1 : 0; });
-EM_JS(void, installPageJs, (), { kwPage.install(); });
+EM_JS(void, installPageJs, (), {
+    kwPage.install();
+    kwRuns.install();
+});
 EM_JS(int, takeFullscreenToggleJs, (), { return kwPage.takeFullscreenToggle() ? 1 : 0; });
 EM_JS(int, gameFullscreenJs, (), { return kwPage.gameFullscreen() ? 1 : 0; });
 EM_JS(void, leaveFullscreenJs, (), { kwPage.leaveFullscreen(); });
@@ -23,12 +26,17 @@ EM_JS(int, takePageAnswerJs, (), {
     const given = kwPage.takeAnswer();
     return given === null ? -1 : given === "yes" ? 1 : 0;
 });
-EM_JS(int, pageKeyHeldJs, (int virtualKey), { return kwPage.keyHeld(virtualKey) ? 1 : 0; });
 EM_JS(int, pageHoldsGameJs, (), { return kwPage.holdsGame() ? 1 : 0; });
 EM_JS(double, pageHeldSecondsJs, (), { return kwPage.heldSeconds(); });
 EM_JS(void, showGameEndedJs, (int exitCode), { kwPage.showEnded(exitCode); });
 EM_JS(int, readPagePadsJs, (float* values, int count), {
     const read = kwPage.readPads();
+    const n = Math.min(read.length, count);
+    for (let i = 0; i < n; i++) HEAPF32[(values >> 2) + i] = read[i];
+    return n;
+});
+EM_JS(int, readPageTouchJs, (float* values, int count), {
+    const read = kwPage.readTouch();
     const n = Math.min(read.length, count);
     for (let i = 0; i < n; i++) HEAPF32[(values >> 2) + i] = read[i];
     return n;
@@ -52,18 +60,18 @@ bool takeFullscreenToggle() { return takeFullscreenToggleJs() != 0; }
 bool gameFullscreen() { return gameFullscreenJs() != 0; }
 void askPage(const char* caption, const char* text) { askPageJs(caption, text); }
 int takePageAnswer() { return takePageAnswerJs(); }
-bool pageKeyHeld(int virtualKey) { return pageKeyHeldJs(virtualKey) != 0; }
 bool pageHoldsGame() { return pageHoldsGameJs() != 0; }
 double pageHeldSeconds() { return pageHeldSecondsJs(); }
 int readPagePads(float* values, int count) { return readPagePadsJs(values, count); }
+int readPageTouch(float* values, int count) { return readPageTouchJs(values, count); }
 void toggleFullscreenByPad() { toggleFullscreenJs(); }
 
 // --- The page's runs ---
 // clang-format off
-EM_JS(void, showRunStartedJs, (int watching), { kwPage.runStarted(watching !== 0); });
-EM_JS(void, showRunLineJs, (int watching, const char* line), { kwPage.runLine(watching !== 0, UTF8ToString(line)); });
-EM_JS(void, showRunEndedJs, (int watching, int exitCode), { kwPage.runEnded(watching !== 0, exitCode); });
-EM_JS(int, pageOpensRunJs, (), { return kwPage.opensRun() ? 1 : 0; });
+EM_JS(void, showRunStartedJs, (int watching), { kwRuns.runStarted(watching !== 0); });
+EM_JS(void, showRunLineJs, (int watching, const char* line), { kwRuns.runLine(watching !== 0, UTF8ToString(line)); });
+EM_JS(void, showRunEndedJs, (int watching, int exitCode), { kwRuns.runEnded(watching !== 0, exitCode); });
+EM_JS(int, pageOpensRunJs, (), { return kwRuns.opensRun() ? 1 : 0; });
 // clang-format on
 
 void showRunStarted(bool watching) { showRunStartedJs(watching ? 1 : 0); }

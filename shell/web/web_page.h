@@ -1,6 +1,7 @@
 #pragma once
 
-// What the browser build asks of its page (shell/web_page.cpp, in JavaScript).
+// What the browser build asks of its page: web_page.cpp calls page.js (kwPage)
+// and, for the runs, runs.js (kwRuns).
 
 // The browser window's inner size in device pixels (CSS pixels times the
 // device pixel ratio).
@@ -33,15 +34,17 @@ void askPage(const char* caption, const char* text);
 // The answer to the question that the game has not taken yet: 1 Yes, 0 No,
 // -1 none.
 int takePageAnswer();
-// Whether the page's touch controls (or another source of the page's own)
-// hold the game key with this virtual-key code.
-bool pageKeyHeld(int virtualKey);
-// The page's gamepads in the standard layout, as the Gamepad API has them
-// now: `padPageValues` numbers each (PadState's buttons in order, 1 for down,
-// then the left stick's x and y and the two triggers), at most `count` in all.
-// Returns how many numbers it wrote.
-constexpr int padPageValues = 19;
+// The page's gamepads in the Gamepad API's standard layout, as it has them
+// now: `padPageValues` numbers each (for each of its `standardPadButtons`
+// buttons 1 when pressed or 0, and its value; then the four axes), at most
+// `count` in all. Returns how many numbers it wrote.
+constexpr int standardPadButtons = 17;
+constexpr int padPageValues = 2 * standardPadButtons + 4;
 int readPagePads(float* values, int count);
+// What the page's touch controls hold now: Jump (1 or 0), Fire, then for each
+// finger on the touch pad its offset from the pad's centre over the pad's
+// radius (x, then y downwards), at most `count` numbers. Returns how many.
+int readPageTouch(float* values, int count);
 // F1 by a gamepad: the page asks the browser for fullscreen (or leaves it), as
 // for F1 on the keyboard, and the game hears of it once the browser answers.
 void toggleFullscreenByPad();

@@ -4,6 +4,7 @@
 
 #include "shell/game_window.h"
 #include "web_page.h"
+#include "web_pads.h"
 #include "world/keys.h"
 
 // F1 asked the browser before this (web_page.cpp): fullscreen is what it said.
@@ -83,20 +84,4 @@ bool WebWindowSystem::pollEvent(WindowEvent& event) {
     return true;
 }
 
-static_assert(padPageValues == padButtonCount + 4, "the page's pad values: the buttons, the stick, the triggers");
-
-void WebWindowSystem::readPads(std::vector<PadState>& pads) {
-    constexpr int most = 8;  // pads at once; browsers offer four
-    float values[most * padPageValues];
-    const int n = readPagePads(values, most * padPageValues);
-    pads.clear();
-    for (int at = 0; at + padPageValues <= n; at += padPageValues) {
-        PadState pad;
-        for (int b = 0; b < padButtonCount; ++b) pad.buttons[b] = values[at + b] != 0;
-        pad.stickX = values[at + padButtonCount];
-        pad.stickY = values[at + padButtonCount + 1];
-        pad.leftTrigger = values[at + padButtonCount + 2];
-        pad.rightTrigger = values[at + padButtonCount + 3];
-        pads.push_back(pad);
-    }
-}
+void WebWindowSystem::readPads(std::vector<PadState>& pads) { readWebPads(pads); }

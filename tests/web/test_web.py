@@ -340,7 +340,7 @@ def case_touch(b, url):
                                                                              else "did not get over"))
         check(fired == ("fires" in does), "%s: the player %s" % (what, "fired" if fired else "did not fire"))
         check(b.evaluate("[scrollX, scrollY, visualViewport.scale]") == [0, 0, 1], "%s: the page moved" % what)
-        check(b.evaluate("kwPage.state.keys.size") == 0, "%s: keys still held after the fingers lifted" % what)
+        check(b.evaluate("kwPage.state.fingers.size") == 0, "%s: keys still held after the fingers lifted" % what)
 
 
 def controls_shown(b):
@@ -741,7 +741,7 @@ def case_gamepad(b, url):
 RUN_LINE = "document.getElementById('run-line').textContent"
 RUN_ABOUT = "document.getElementById('run-about').textContent"
 RUN_MESSAGE = "document.getElementById('run-message').textContent"
-RUN_KIND = "kwPage.state.runs.kind"
+RUN_KIND = "kwRuns.state.kind"
 RUN_FILE_NAME = re.compile(r"^kwshooter-\d{4}-\d{2}-\d{2}-\d{6}\.replay$")
 
 
@@ -957,7 +957,7 @@ def case_link(b, url):
     check(link.startswith(url + "index.html#run=") and not message, "no link: %r" % message)
     check(re.match(r"^[A-Za-z0-9_-]+$", link.split("#run=")[1]), "the link is not URL-safe: %s" % link)
     print("a %d-frame run: a link of %d characters" % (json.loads(recorded)["frame"], len(link)))
-    b.evaluate("kwPage.state.runs.linkLimit = %d; true" % (len(link) - 1))
+    b.evaluate("kwRuns.state.linkLimit = %d; true" % (len(link) - 1))
     _, message = share_link(b)
     check("too long for a link" in message and b.evaluate("document.getElementById('run-link').hidden"),
           "a run one character too long: %r" % message)

@@ -1,0 +1,343 @@
+// The page's runs: every game recorded, saved as a file, shared by link;
+// replays watched. It runs after page.js at the top of index.js (a second
+// --pre-js). The game (web_runs.cpp) records each game as kwplay --record
+// does, with the replay library's writer, and reads a replay handed to it with
+// the library's reader, as kwsim reads a file: the page only carries the bytes.
+//
+// The runs' state is kwRuns.state; the page's own (the question, the keys,
+// the end) is kwPage's, which a run asks to start afresh.
+
+var kwRuns = (function () {
+  "use strict";
+
+  const state = {
+    kind: null,  // "game" or "watch" while a run is in progress
+    recorded: false,  // a game has been recorded: Save and Share take its recording
+    gameStarted: null,  // when that game started (a Date): its file's name
+    watchedLast: false,  // the latest run was a replay watched, not the recorded game
+    handing: null,  // the replay being handed to the game: { name, fromLink }
+    watching: null,  // the name of the replay being (or last) watched
+    saveUrl: null,  // the object URL of the latest saved recording
+    linkRun: null,  // the run in the page's own address: { bytes } or { error }, until played
+    // The longest link the page makes, in characters. About 2.5 characters
+    // hold a frame of a recording at 60 frames a second: some 50 seconds of
+    // play, more than a winning run takes. Every browser opens far longer
+    // links, and mail and most chat programs pass one of this length on
+    // whole; a longer run goes as a file.
+    linkLimit: 8192,
+  };
+
+  // A run's link: the recording, deflated (zlib's format, whose checksum tells
+  // a damaged link from a run) and in URL-safe base64, in the fragment, which
+  // never goes to the server.
+  const runLinkTag = "#run=";
+  const runMaxBytes = 16 << 20;  // what a link may inflate to: more is no recording of this page
+
+  function recordingBytes() {
+    const at = Module._kwRecording(), size = Module._kwRecordingSize();
+    return HEAPU8.slice(at, at + size);
+  }
+
+  const element = kwPage.element;
+
+  const twoDigits = (n) => String(n).padStart(2, "0");
+
+  // kwshooter-2025-01-31-142530.replay: the date and time the game started.
+  function runFileName(started) {
+    return "kwshooter-" + started.getFullYear() + "-" + twoDigits(started.getMonth() + 1) + "-" +
+           twoDigits(started.getDate()) + "-" + twoDigits(started.getHours()) + twoDigits(started.getMinutes()) +
+           twoDigits(started.getSeconds()) + ".replay";
+  }
+
+  function showRunLine(about, line) {
+    element("run-about").textContent = about;
+    element("run-line").textContent = line || "(no frame ran)";
+    element("run-state").hidden = false;
+  }
+
+  // The line that kwsim --final gives on the recording as it is now (`taken`:
+  // saved or shared); a game in progress goes on past it.
+  function showRecordingLine(taken) {
+    const about = state.kind === "game" ? "Your game's latest frame when " + taken + ":"
+                                             : "Last frame of your game:";
+    showRunLine(about, UTF8ToString(Module._kwRecordingLine()));
+  }
+
+  // One message at a time about runs: an error, or a note.
+  function showRunMessage(text, isError) {
+    const message = element("run-message");
+    message.textContent = text;
+    message.classList.toggle("error", !!isError);
+    message.hidden = !text;
+    if (text && isError) console.error(text);
+  }
+
+  function updateRunControls() {
+    const runs = state;
+    for (const save of document.querySelectorAll(".save-run")) {
+      save.hidden = !runs.recorded;
+      save.textContent = runs.watchedLast ? "Save your last game" : "Save this run";
+    }
+    element("share-run").hidden = !runs.recorded;
+    element("new-game").hidden = runs.kind === "game";
+  }
+
+  // The player's own actions on runs leave the keys with the game again.
+  function backToGame() { if (state.kind) Module.canvas.focus(); }
+
+  // The recording as a file, downloaded by the link itself (its href is made
+  // when it is clicked, so it holds every frame up to then).
+  function onSave(event) {
+    const runs = state;
+    if (!runs.recorded) {
+      event.preventDefault();
+      return;
+    }
+    if (runs.saveUrl) URL.revokeObjectURL(runs.saveUrl);
+    runs.saveUrl = URL.createObjectURL(new Blob([recordingBytes()], { type: "application/octet-stream" }));
+    event.currentTarget.href = runs.saveUrl;
+    event.currentTarget.download = runFileName(runs.gameStarted);
+    showRecordingLine("saved");
+    setTimeout(backToGame, 0);
+  }
+
+  const tooMuch = "it holds more than a recording would";
+
+  async function streamBytes(stream, limit) {
+    const reader = stream.getReader(), chunks = [];
+    let size = 0;
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      size += value.length;
+      if (size > limit) {
+        reader.cancel().catch(() => {});
+        throw new Error(tooMuch);
+      }
+      chunks.push(value);
+    }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) {
+      bytes.set(chunk, at);
+      at += chunk.length;
+    }
+    return bytes;
+  }
+
+  function addressWithout() { return location.href.slice(0, location.href.length - location.hash.length); }
+
+  async function runLink(bytes) {
+    const packed = await streamBytes(new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate")),
+                                     Infinity);
+    let binary = "";
+    for (let i = 0; i < packed.length; i += 0x8000)
+      binary += String.fromCharCode.apply(null, packed.subarray(i, i + 0x8000));
+    const data = btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+    return addressWithout() + runLinkTag + data;
+  }
+
+  // The recording in a link's fragment; an Error that says what is wrong with
+  // a damaged link (cut short, mistyped), before anything of it is played.
+  async function linkRunBytes(fragment) {
+    const data = fragment.slice(runLinkTag.length);
+    const damaged = (why) => new Error("the link is damaged (" + why + ")");
+    if (!/^[A-Za-z0-9_-]+$/.test(data)) throw damaged("it has characters that no run's link has");
+    let binary;
+    try {
+      binary = atob(data.replace(/-/g, "+").replace(/_/g, "/"));
+    } catch (e) {
+      throw damaged("it is cut short");
+    }
+    const packed = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    try {
+      return await streamBytes(new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate")),
+                               runMaxBytes);
+    } catch (e) {
+      throw damaged(e.message === tooMuch ? tooMuch : "its run does not unpack: a part is missing or changed");
+    }
+  }
+
+  async function onShare() {
+    if (!state.recorded) return;
+    const bytes = recordingBytes();
+    showRecordingLine("shared");
+    setTimeout(backToGame, 0);
+    let link;
+    try {
+      link = await runLink(bytes);
+    } catch (e) {
+      showRunMessage("No link could be made: " + e.message, true);
+      return;
+    }
+    const box = element("run-link");
+    if (link.length > state.linkLimit) {
+      box.hidden = true;
+      showRunMessage("This run is too long for a link (" + link.length + " characters; a link holds " +
+                     state.linkLimit + "): save it as a file instead, and send the file.", true);
+      document.querySelector("#runs .save-run").focus();
+      return;
+    }
+    showRunMessage("");
+    const text = element("link-text");
+    text.value = link;
+    box.hidden = false;
+    element("link-note").textContent = "The link to this run (" + link.length + " characters):";
+    if (navigator.clipboard) {
+      const copied = () => {
+        element("link-note").textContent = "Copied: the link to this run (" + link.length + " characters):";
+      };
+      navigator.clipboard.writeText(link).then(copied, () => {});
+    }
+  }
+
+  // Hands a replay's bytes to the game, which reads them as kwsim reads a
+  // file: one it rejects is rejected with kwsim's message, and nothing else
+  // changes; one it reads ends the run in progress and is watched.
+  function watchBytes(bytes, name, fromLink) {
+    const at = Module._kwReplayBuffer(bytes.length);
+    HEAPU8.set(bytes, at);
+    state.handing = { name, fromLink };
+    const watched = Module._kwWatchReplay() === 1;
+    state.handing = null;
+    const said = UTF8ToString(Module._kwReplayMessage());
+    if (!watched) {
+      showRunMessage("Cannot watch " + name + ": " + said, true);
+      return false;
+    }
+    showRunMessage(said ? name + ": " + said : "");
+    return true;
+  }
+
+  function watchFile(file) {
+    if (!file) return;
+    file.arrayBuffer().then((buffer) => watchBytes(new Uint8Array(buffer), file.name, false),
+                            (e) => showRunMessage("Cannot read " + file.name + ": " + e.message, true));
+  }
+
+  function onWatchChosen(event) {
+    watchFile(event.target.files[0]);
+    event.target.value = "";  // the same file chosen again plays again
+  }
+
+  const carriesFiles = (event) => event.dataTransfer && Array.from(event.dataTransfer.types).includes("Files");
+
+  function onDragOver(event) {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "copy";
+  }
+
+  function onDrop(event) {
+    if (!carriesFiles(event)) return;
+    event.preventDefault();
+    watchFile(event.dataTransfer.files[0]);
+  }
+
+  const linkName = "the run in this link";
+  const nothingToWatch = "Nothing to watch: the run in this link cannot be played.";
+
+  // A run's link played: the whole recording is unpacked and read before any
+  // of it plays, so a damaged link plays nothing. At the page's opening, when
+  // nothing else runs, the page says so in place of the game.
+  function watchLinkBytes(linked, atOpening) {
+    let watched = false;
+    if (linked.error)
+      showRunMessage("Cannot watch " + linkName + ": " + linked.error.message + ". Nothing of it was played.", true);
+    else
+      watched = watchBytes(linked.bytes, linkName, true);
+    if (!watched && atOpening) kwPage.showEnded(0, nothingToWatch);
+  }
+
+  function watchLink(fragment) {
+    linkRunBytes(fragment).then((bytes) => watchLinkBytes({ bytes }, false),
+                                (error) => watchLinkBytes({ error }, false));
+  }
+
+  function onHashChange() {
+    if (location.hash.startsWith(runLinkTag)) watchLink(location.hash);
+  }
+
+  // The address keeps a run's link while that run is on the page; anything
+  // else played forgets it, so that a reload does not replay it.
+  function forgetRunLink() {
+    if (location.hash.startsWith(runLinkTag)) history.replaceState(null, "", addressWithout());
+  }
+
+  // Called by the game (web_page.cpp).
+  function runStarted(watching) {
+    const runs = state;
+    runs.kind = watching ? "watch" : "game";
+    runs.watchedLast = watching && runs.recorded;
+    if (!(watching && runs.handing && runs.handing.fromLink)) forgetRunLink();
+    kwPage.startRun();
+    document.body.classList.toggle("watching", watching);
+    element("run-link").hidden = true;
+    if (watching) {
+      runs.watching = runs.handing ? runs.handing.name : "a replay";
+      element("watch-state").textContent = "Watching " + runs.watching + " at its recorded pace; Escape ends it.";
+      document.title = "KW Shooter (watching)";
+    } else {
+      runs.recorded = true;
+      runs.gameStarted = new Date();
+      element("watch-state").textContent = "";
+      kwPage.guardGame();
+      document.title = "KW Shooter";
+    }
+    updateRunControls();
+    Module.canvas.focus();
+  }
+
+  function runLine(watching, line) {
+    showRunLine(watching ? "Last frame of " + state.watching + ":" : "Last frame of your game:", line);
+    if (watching) {
+      element("watch-state").textContent = "Watched " + state.watching + " to its end; Escape closes it.";
+    }
+  }
+
+  function runEnded(watching, exitCode) {
+    state.kind = null;
+    element("watch-state").textContent = "";
+    kwPage.showEnded(exitCode, watching && exitCode === 0 ? "The replay has ended." : null);
+    document.body.classList.remove("watching");
+    updateRunControls();
+  }
+
+  // At the game's start: true when the address holds a run's link, which the
+  // page then plays (or says why it cannot) instead of a game.
+  function opensRun() {
+    const linked = state.linkRun;
+    if (!linked) return false;
+    state.linkRun = null;
+    setTimeout(() => watchLinkBytes(linked, true), 0);
+    return true;
+  }
+
+  // Before the game starts (a run dependency holds it): the run in the address.
+  function readLinkAtOpening() {
+    if (!location.hash.startsWith(runLinkTag)) return;
+    addRunDependency("run-link");
+    linkRunBytes(location.hash).then((bytes) => { state.linkRun = { bytes }; },
+                                     (error) => { state.linkRun = { error }; })
+        .finally(() => removeRunDependency("run-link"));
+  }
+
+  function installRuns() {
+    for (const save of document.querySelectorAll(".save-run")) save.addEventListener("click", onSave);
+    element("share-run").addEventListener("click", onShare);
+    for (const start of document.querySelectorAll(".new-game")) {
+      start.addEventListener("click", () => Module._kwNewGame());
+    }
+    element("watch-run").addEventListener("click", () => element("watch-file").click());
+    element("watch-file").addEventListener("change", onWatchChosen);
+    element("link-text").addEventListener("focus", (event) => event.target.select());
+    window.addEventListener("dragover", onDragOver);
+    window.addEventListener("drop", onDrop);
+    window.addEventListener("hashchange", onHashChange);
+    updateRunControls();
+  }
+
+  Module.preRun = [].concat(Module.preRun || [], readLinkAtOpening);
+
+  return { state, install: installRuns, runStarted, runLine, runEnded, opensRun };
+})();
