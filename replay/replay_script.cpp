@@ -1,13 +1,7 @@
 #include "replay_script.h"
 
-#include <cerrno>
 #include <charconv>
-#include <cstdio>
-#include <cstring>
-#include <fstream>
-#include <iostream>
 #include <limits>
-#include <sstream>
 
 #include "world/keys.h"
 
@@ -18,7 +12,7 @@ const ReplayKey replayKeys[replayKeyCount] = {
 
 namespace {
 
-std::vector<std::string> tokensOf(const std::string& line) {
+std::vector<std::string> tokensOf(std::string_view line) {
     std::vector<std::string> tokens;
     std::string current;
     for (char ch : line) {
@@ -119,25 +113,24 @@ struct ScriptBuilder {
 
 }  // namespace
 
-bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason) {
-    bool unfinished = false;
-    return parseReplay(in, replay, errorLine, reason, unfinished);
-}
-
-bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason, bool& unfinished) {
+bool parseReplay(std::string_view text, Replay& replay, int& errorLine, std::string& reason, bool& unfinished) {
     replay = Replay{};
     unfinished = false;
     ScriptBuilder script{replay};
-    std::string line;
-    for (int lineNo = 1; std::getline(in, line); ++lineNo) {
+    std::size_t at = 0;
+    for (int lineNo = 1; at < text.size(); ++lineNo) {
         errorLine = lineNo;
+        const std::size_t newline = text.find('\n', at);
+        const bool last = newline == std::string_view::npos;  // and without its newline
+        const std::string_view line = text.substr(at, last ? std::string_view::npos : newline - at);
+        at = last ? text.size() : newline + 1;
         const std::vector<std::string> tokens = tokensOf(line);
         if (tokens.empty()) continue;
         if (!script.add(tokens, reason)) {
-            // Only the very last line can lack its newline (getline then stops
-            // at the end of the input). One that does not read either is what
-            // a recording cut off in the middle of a line leaves: left out.
-            if (in.eof() && !in.bad()) {
+            // Only the very last line can lack its newline. One that does not
+            // read either is what a recording cut off in the middle of a line
+            // leaves: left out.
+            if (last) {
                 unfinished = true;
                 reason.clear();
                 return true;
@@ -145,45 +138,25 @@ bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& 
             return false;
         }
     }
-    if (in.bad()) {
-        errorLine = 0;
-        reason = "read error";
-        return false;
-    }
     return true;
 }
 
-bool readReplay(std::istream& in, Replay& replay, std::string& message) {
+std::string replayMessage(int errorLine, const std::string& reason) {
+    if (errorLine == 0) return "cannot read the script: " + reason;
+    return "line " + std::to_string(errorLine) + ": " + reason;
+}
+
+bool readReplay(std::string_view text, Replay& replay, std::string& message) {
     int errorLine = 0;
     std::string reason;
     bool unfinished = false;
     message.clear();
-    if (!parseReplay(in, replay, errorLine, reason, unfinished)) {
-        if (errorLine == 0)
-            message = "cannot read the script: " + reason;
-        else
-            message = "line " + std::to_string(errorLine) + ": " + reason;
+    if (!parseReplay(text, replay, errorLine, reason, unfinished)) {
+        message = replayMessage(errorLine, reason);
         return false;
     }
     if (unfinished) message = "line " + std::to_string(errorLine) + ": an unfinished last line, left out";
     return true;
-}
-
-bool loadReplay(const char* path, const char* tool, Replay& replay) {
-    std::string message;
-    bool read;
-    if (!path || std::strcmp(path, "-") == 0) {
-        read = readReplay(std::cin, replay, message);
-    } else {
-        std::ifstream file(path);
-        if (!file) {
-            std::fprintf(stderr, "%s: cannot read '%s': %s\n", tool, path, std::strerror(errno));
-            return false;
-        }
-        read = readReplay(file, replay, message);
-    }
-    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
-    return read;
 }
 
 unsigned replayKeyMask(const VirtualKeys& held) {

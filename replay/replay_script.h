@@ -1,8 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <istream>
+#include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "world/input_record.h"
@@ -31,17 +32,25 @@ extern const ReplayKey replayKeys[replayKeyCount];
 unsigned replayKeyMask(const VirtualKeys& held);
 VirtualKeys replayKeysHeld(unsigned keyMask);
 
-// Reads and checks a whole script. On a malformed line, returns false with the
-// line number and the reason; nothing of the script is to be run then. A last
-// line without its newline that does not read (a recording cut off in the
-// middle of a line) is left out, and `unfinished` says so.
-bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason);
-bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason, bool& unfinished);
+// Reads and checks a whole script, from its text. On a malformed line,
+// returns false with the line number and the reason; nothing of the script is
+// to be run then. A last line without its newline that does not read (a
+// recording cut off in the middle of a line) is left out, and `unfinished`
+// says so.
+bool parseReplay(std::string_view text, Replay& replay, int& errorLine, std::string& reason, bool& unfinished);
 
 // The same check worded as the tools print it after their name. False: the
 // script is not to be run, and `message` says why ("line L: reason", or why it
 // cannot be read). True: `message` is empty, or notes the unfinished last line
 // that was left out. kwsim, kwplay and the browser page all say this.
+bool readReplay(std::string_view text, Replay& replay, std::string& message);
+// The message for a reason on a line (0: the script as a whole).
+std::string replayMessage(int errorLine, const std::string& reason);
+
+// The same from a stream, for the desktop tools (replay_script_stream.cpp):
+// the stream's whole text, read first; a stream that fails is "read error".
+bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason);
+bool parseReplay(std::istream& in, Replay& replay, int& errorLine, std::string& reason, bool& unfinished);
 bool readReplay(std::istream& in, Replay& replay, std::string& message);
 
 // Reads and checks the script at `path` (standard input for null or "-"). On

@@ -12,6 +12,7 @@ var kwPage = (function () {
   const state = {
     fullscreenToggle: false,  // F1 has been answered by the browser: the game's next poll takes it
     ownFullscreenChange: false,  // the page itself asked to enter or leave fullscreen
+    gameKeyCodes: [],  // the places of the keys the game reads, to lock in fullscreen (web_keyboard.cpp's)
     lockedKeys: null,  // the codes handed to navigator.keyboard.lock in fullscreen
     pageChanged: false,  // the page's size or pixel ratio changed since the game last followed it
     asking: false,  // the page's question is open: the game waits for the answer
@@ -23,11 +24,6 @@ var kwPage = (function () {
     ended: null,  // the game's exit code once it has ended
     pads: new Map(),  // the gamepads seen, by index: their names and whether the game can read them
   };
-
-  // The keys the game reads, by their places on the keyboard. Escape is left
-  // out on purpose: in fullscreen it stays the browser's way out.
-  const gameKeyCodes = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "KeyW", "KeyA", "KeyS", "KeyD",
-                        "Space", "ControlLeft", "ControlRight", "F1"];
 
   const element = (id) => document.getElementById(id);
   const stage = () => element("stage");
@@ -48,8 +44,8 @@ var kwPage = (function () {
     }
   }
 
-  // F1, taken before SDL's own listener sees it (both are on the window;
-  // capturing ones run first), so that it never reaches the game as a key.
+  // F1, taken before the game's own listener sees it (both are on the
+  // window; capturing ones run first), so that it never reaches the game as a key.
   function onFullscreenKey(event) {
     if (event.code !== "F1") return;
     event.preventDefault();
@@ -63,7 +59,7 @@ var kwPage = (function () {
   // shortcuts on them (Ctrl+W, Ctrl+T, Ctrl+N): fire and aim up is Ctrl and W.
   function lockGameKeys() {
     if (!navigator.keyboard || !navigator.keyboard.lock) return;
-    state.lockedKeys = gameKeyCodes.slice();
+    state.lockedKeys = state.gameKeyCodes.slice();
     navigator.keyboard.lock(state.lockedKeys).catch(() => { state.lockedKeys = null; });
   }
 
@@ -107,8 +103,8 @@ var kwPage = (function () {
     return [Math.max(1, Math.round(window.innerWidth * ratio)), Math.max(1, Math.round(window.innerHeight * ratio))];
   }
 
-  // The canvas's drawing buffer is width x height device pixels (SDL sets
-  // it); on the page it takes that many device pixels, whatever the ratio.
+  // The canvas's drawing buffer is width x height device pixels (the game
+  // sets it); on the page it takes that many device pixels, whatever the ratio.
   function fitCanvas(width, height) {
     const ratio = window.devicePixelRatio || 1;
     stage().style.setProperty("--canvas-width", width / ratio + "px");
@@ -386,7 +382,8 @@ var kwPage = (function () {
   // While a game is in progress, closing the page asks first.
   function guardGame() { window.addEventListener("beforeunload", guardClose); }
 
-  function install() {
+  function install(gameKeyCodes) {
+    state.gameKeyCodes = gameKeyCodes;
     window.addEventListener("keydown", onQuestionKey, true);  // before F1's, which it can stop
     element("question-yes").addEventListener("click", () => answer(true));
     element("question-no").addEventListener("click", () => answer(false));

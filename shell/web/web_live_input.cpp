@@ -2,12 +2,17 @@
 
 #include <emscripten.h>
 
+#include "shell/gamepad.h"
+#include "web_keyboard.h"
 #include "web_page.h"
 #include "world/keys.h"
 
 std::int64_t WebLiveInput::counter() {
-    return SdlLiveInput::counter() - std::int64_t(pageHeldSeconds() * double(counterFrequency()));
+    // Milliseconds, to the page clock's resolution.
+    return std::int64_t((emscripten_get_now() - pageHeldSeconds() * 1000.0) * 1e6);
 }
+
+VirtualKeys WebLiveInput::keysHeld() { return keyboardKeysHeld() | gamepads.held(); }
 
 // What the world would see held now, one bit a key (up, down, left, right,
 // Space, Ctrl): for the page's tests, which drive the keys from outside.

@@ -8,8 +8,8 @@ EM_JS(int, pageWidth, (), { return kwPage.pageDeviceSize()[0]; });
 EM_JS(int, pageHeight, (), { return kwPage.pageDeviceSize()[1]; });
 EM_JS(void, fitCanvasJs, (int width, int height), { kwPage.fitCanvas(width, height); });
 EM_JS(int, takePageChangeJs, (), { return kwPage.takePageChange() ? 1 : 0; });
-EM_JS(void, installPageJs, (), {
-    kwPage.install();
+EM_JS(void, installPageJs, (const char* lockedCodes), {
+    kwPage.install(UTF8ToString(lockedCodes).split(" "));
     kwRuns.install();
 });
 EM_JS(int, takeFullscreenToggleJs, (), { return kwPage.takeFullscreenToggle() ? 1 : 0; });
@@ -49,7 +49,7 @@ void pageSize(int& width, int& height) {
     height = pageHeight();
 }
 
-void installPage() { installPageJs(); }
+void installPage(const char* lockedCodes) { installPageJs(lockedCodes); }
 void fitCanvas(int width, int height) { fitCanvasJs(width, height); }
 bool takePageChange() { return takePageChangeJs() != 0; }
 void leaveFullscreen() { leaveFullscreenJs(); }

@@ -17,7 +17,8 @@ bool takePageChange();
 // browsers require, and reported to the game once the browser has answered;
 // the game's keys locked in fullscreen; the question before the page closes
 // while the game is in progress; the page's size followed; the touch controls.
-void installPage();
+// `lockedCodes` are the places of the keys to lock (web_keyboard.h), space-separated.
+void installPage(const char* lockedCodes);
 // Whether an F1 has been answered since the last call.
 bool takeFullscreenToggle();
 // Whether the game (the canvas and what is over it) is fullscreen now.

@@ -7,7 +7,6 @@
 
 #include <emscripten.h>
 
-#include <sstream>
 #include <string>
 
 #include "render/render.h"
@@ -17,6 +16,7 @@
 #include "shell/main_loop.h"
 #include "web_live_input.h"
 #include "web_page.h"
+#include "web_window_system.h"
 #include "world/game.h"
 #include "world/scene.h"
 
@@ -26,6 +26,7 @@ enum class Run { none, game, watch };
 Run run = Run::none;
 
 GLScene glScene;
+WebWindowSystem webWindows;
 WebLiveInput live;
 RunHost host(live, glScene);
 
@@ -65,7 +66,8 @@ void endRun() {
 // event that came while nothing ran (the loop starts with no key held).
 bool startRun(Run kind) {
     endRun();
-    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    windowSystem = &webWindows;
+    webWindows.dropEvents();
     int width = 0, height = 0;
     pageSize(width, height);
     setWindowSizeFromDesktop(width, height);
@@ -110,9 +112,8 @@ EMSCRIPTEN_KEEPALIVE char* kwReplayBuffer(int size) {
 // run in progress and is watched (1); one that does not changes nothing (0).
 // Either way kwReplayMessage says what the reader said.
 EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
-    std::istringstream in(handedOver);
     Replay replay;
-    const bool read = readReplay(in, replay, readMessage);
+    const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
     handedOver.clear();
     if (!read) return 0;
     endRun();  // the watch below must not point at a replay in use

@@ -1,11 +1,34 @@
 #include "web_window_system.h"
 
-#include <cstdio>
+#include <emscripten/console.h>
+#include <emscripten/em_js.h>
 
 #include "shell/game_window.h"
+#include "shell/gamepad.h"
+#include "web_keyboard.h"
 #include "web_page.h"
 #include "web_pads.h"
 #include "world/keys.h"
+
+namespace {
+
+const char* const canvas = "#canvas";
+
+// The one window a page has: its canvas.
+int windowToken = 0;
+
+// emscripten's GL emulation sets itself up on a new context when it is told
+// of one, as emscripten's EGL tells it.
+// clang-format off
+EM_JS(void, startGLEmulation, (int context), {
+    GL.makeContextCurrent(context);
+    Module.useWebGL = true;
+    Browser.moduleContextCreatedCallbacks.forEach(function(created) { created(); });
+    GL.makeContextCurrent(null);
+});
+// clang-format on
+
+}  // namespace
 
 // F1 asked the browser before this (web_page.cpp): fullscreen is what it said.
 bool WebWindowSystem::changeDisplayMode(int, int, int) { return gameFullscreen(); }
@@ -34,31 +57,94 @@ BoxAnswer WebWindowSystem::messageBox(const std::string& text, const std::string
 // The canvas, at the window's size in both modes: in fullscreen the browser
 // shows it over the whole screen. Its drawing buffer has the window's size in
 // device pixels, and the page gives it as many.
-WindowHandle WebWindowSystem::createWindow(const std::string& title, int x, int y, int width, int height,
-                                           WindowStyle) {
-    // WebGL takes no profile: emscripten's GL emulation gives immediate mode on it.
-    SDL_GL_ResetAttributes();
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 16);
-    SDL_Window* window = SDL_CreateWindow(title.c_str(), x, y, width, height, SDL_WINDOW_OPENGL);
-    if (!window) {
-        std::fprintf(stderr, "%s: SDL_CreateWindow: %s\n", sdlProgramName, sdlError().c_str());
+WindowHandle WebWindowSystem::createWindow(const std::string&, int, int, int width, int height, WindowStyle) {
+    emscripten_set_canvas_element_size(canvas, width, height);
+    fitCanvas(width, height);
+    width_ = width;
+    height_ = height;
+    windowOpen_ = true;
+    resized_ = false;
+    return &windowToken;
+}
+
+// A closed window leaves an empty canvas.
+bool WebWindowSystem::destroyWindow(WindowHandle) {
+    emscripten_set_canvas_element_size(canvas, 0, 0);
+    windowOpen_ = false;
+    return true;
+}
+
+// The game's format: RGB (the canvas shows no page through it), a depth
+// buffer, no stencil, no multisampling, WebGL 1, which the GL emulation runs on.
+ContextHandle WebWindowSystem::createContext(DeviceHandle) {
+    EmscriptenWebGLContextAttributes attributes;
+    emscripten_webgl_init_context_attributes(&attributes);
+    attributes.alpha = EM_FALSE;
+    attributes.depth = EM_TRUE;
+    attributes.stencil = EM_FALSE;
+    attributes.antialias = EM_FALSE;
+    attributes.majorVersion = 1;
+    attributes.minorVersion = 0;
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(canvas, &attributes);
+    if (context <= 0) {
+        emscripten_console_error("kwshooter: the canvas gives no WebGL context");
         return nullptr;
     }
-    currentWindowId_ = SDL_GetWindowID(window);
-    fitCanvas(width, height);
-    return window;
+    startGLEmulation(int(context));
+    return reinterpret_cast<ContextHandle>(context);
+}
+
+bool WebWindowSystem::makeCurrent(DeviceHandle, ContextHandle context) {
+    return emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(reinterpret_cast<intptr_t>(context))) ==
+           EMSCRIPTEN_RESULT_SUCCESS;
+}
+
+bool WebWindowSystem::deleteContext(ContextHandle context) {
+    emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(reinterpret_cast<intptr_t>(context)));
+    return true;
 }
 
 // The window is 80 % of the page, as it is of the desktop: a new page size
-// is a new window size, which SDL reports as a resize like the desktop's.
-void WebWindowSystem::followPage(SDL_Window* window) {
+// is a new window size, which the loop hears of as a resize, as on the desktop.
+void WebWindowSystem::followPage() {
     int width = 0, height = 0;
     pageSize(width, height);
     setWindowSizeFromDesktop(width, height);
     if (windowWidth < 1 || windowHeight < 1) return;
-    SDL_SetWindowSize(window, windowWidth, windowHeight);
+    emscripten_set_canvas_element_size(canvas, windowWidth, windowHeight);
     fitCanvas(windowWidth, windowHeight);
+    if (windowWidth == width_ && windowHeight == height_) return;
+    width_ = windowWidth;
+    height_ = windowHeight;
+    resized_ = true;
+}
+
+void WebWindowSystem::dropEvents() {
+    dropKeyEvents();
+    resized_ = false;
+}
+
+// The layer's own events, in the order they came: a posted quit first, so
+// that no frame runs after a close request; a resize; the pads' shell keys;
+// the keyboard's keys.
+bool WebWindowSystem::nextEvent(WindowEvent& event) {
+    event = WindowEvent{};
+    if (quitPosted_) {
+        quitPosted_ = false;
+        event.kind = WindowEvent::quit;
+        return true;
+    }
+    if (resized_) {
+        resized_ = false;
+        event = WindowEvent{WindowEvent::resized, 0, width_, height_};
+        return true;
+    }
+    if (gamepads.nextEvent(event)) return true;
+    if (nextKeyEvent(event)) {
+        gamepads.filterKeyboardEvent(event);
+        return true;
+    }
+    return gamepads.endOfQueue(event, readWebPads, keyboardHolds);
 }
 
 bool WebWindowSystem::pollEvent(WindowEvent& event) {
@@ -73,8 +159,8 @@ bool WebWindowSystem::pollEvent(WindowEvent& event) {
         event = WindowEvent{held ? WindowEvent::minimised : WindowEvent::restored};
         return true;
     }
-    if (SDL_Window* window = SDL_GetWindowFromID(currentWindowId_); window && takePageChange()) followPage(window);
-    if (!SdlWindowSystem::pollEvent(event)) return false;
+    if (windowOpen_ && takePageChange()) followPage();
+    if (!nextEvent(event)) return false;
     // F1 comes from the keyboard only through the page, which has asked the
     // browser already; a pad's F1 goes the same way.
     if ((event.kind == WindowEvent::keyDown || event.kind == WindowEvent::keyUp) && event.key == vkF1) {
@@ -83,5 +169,3 @@ bool WebWindowSystem::pollEvent(WindowEvent& event) {
     }
     return true;
 }
-
-void WebWindowSystem::readPads(std::vector<PadState>& pads) { readWebPads(pads); }

@@ -1,31 +1,58 @@
 #pragma once
 
-#include "shell/sdl/sdl_window_system.h"
+#include <emscripten/html5_webgl.h>
 
-// The window-system layer in a browser: SDL2's emscripten layer for the canvas,
-// its WebGL context and the keys, with the page for what SDL cannot do there.
-// Fullscreen is the browser's fullscreen of the game's stage (the canvas and
-// what is over it), asked for when F1 is pressed; a refusal is the fullscreen
-// question. Message boxes are shown on the page; the question is the page's own.
-class WebWindowSystem : public SdlWindowSystem {
+#include "shell/window_system.h"
+
+// The window-system layer in a browser, on emscripten's own calls: the window
+// is the page's canvas, its context a WebGL context (emscripten's GL emulation
+// gives the drawing code its immediate mode on it), the keys web_keyboard.h's,
+// and the page (web_page.h) does what only a page can. Fullscreen is the
+// browser's fullscreen of the game's stage (the canvas and what is over it),
+// asked for when F1 is pressed; a refusal is the fullscreen question. Message
+// boxes are shown on the page; the question is the page's own.
+class WebWindowSystem : public WindowSystem {
 public:
+    bool registerClass() override { return true; }
+    bool unregisterClass() override { return true; }
     bool changeDisplayMode(int width, int height, int bitsPerPixel) override;
     void restoreDisplayMode() override;
     void showCursor(bool show) override;
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
+    void adjustWindowRect(int&, int&, WindowStyle) override {}  // the canvas is all client area
     WindowHandle createWindow(const std::string& title, int x, int y, int width, int height,
                               WindowStyle style) override;
-    // SDL's events, F1 once the browser has answered it, and the page's hold
-    // on the game as the window's minimising and restoring; a change of the
-    // page's size or pixel ratio resizes the window first.
+    bool destroyWindow(WindowHandle window) override;
+    DeviceHandle getDeviceContext(WindowHandle window) override { return window; }
+    bool releaseDeviceContext(WindowHandle, DeviceHandle) override { return true; }
+    int choosePixelFormat(DeviceHandle) override { return 1; }
+    bool setPixelFormat(DeviceHandle, int) override { return true; }
+    ContextHandle createContext(DeviceHandle device) override;
+    bool makeCurrent(DeviceHandle device, ContextHandle context) override;
+    bool deleteContext(ContextHandle context) override;
+    // The page shows the canvas, and gives it the keys (runs.js).
+    void showWindow(WindowHandle) override {}
+    void setForeground(WindowHandle) override {}
+    void setFocus(WindowHandle) override {}
+    // The browser presents the frame once the animation frame's callback returns.
+    void swapBuffers(DeviceHandle) override {}
+    // F1 once the browser has answered it, the page's hold on the game as the
+    // window's minimising and restoring, the keys; once they are all in, the
+    // pads are read for the frame that follows, and their shell keys come as
+    // key events. A change of the page's size or pixel ratio resizes the
+    // window first.
     bool pollEvent(WindowEvent& event) override;
-
-protected:
-    // The page's gamepads (SDL reads none in a browser).
-    void readPads(std::vector<PadState>& pads) override;
+    void postQuit() override { quitPosted_ = true; }
+    // Drops the events waiting: a new run starts with none.
+    void dropEvents();
 
 private:
-    void followPage(SDL_Window* window);
+    bool nextEvent(WindowEvent& event);
+    void followPage();
+    bool windowOpen_ = false;
+    int width_ = 0, height_ = 0;  // the window's (the canvas's drawing buffer)
     bool pageHeld_ = false;
+    bool quitPosted_ = false;
+    bool resized_ = false;  // a resize for the loop to hear of
 };
