@@ -7,7 +7,8 @@
 // shorter (fixed on a tie), the exponent with at least two digits.
 std::string shortestFloatText(float value);
 
-// The same, worked out with printf and strtof alone, for a C++ library
-// without a floating-point to_chars (emscripten's). The tests hold it against
-// to_chars.
+// The same, worked out with printf and whole-number arithmetic alone (no
+// strtof, whose long double arithmetic the page would carry), for a C++
+// library without a floating-point to_chars (emscripten's). The tests hold it
+// against to_chars.
 std::string shortestFloatTextPortable(float value);

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "float_text.h"
 
@@ -15,9 +16,69 @@ struct Decimal {
     int exponent;
 };
 
-std::string textOf(Decimal d) { return std::to_string(d.digits) + "e" + std::to_string(d.exponent); }
+// A whole number of any size, in 32-bit limbs from the lowest: enough to hold
+// a decimal and a float's rounding bound exactly, for comparing them.
+class Whole {
+public:
+    explicit Whole(std::uint64_t n) : limbs_{std::uint32_t(n), std::uint32_t(n >> 32)} {}
+    void times(std::uint32_t factor) {
+        std::uint64_t carry = 0;
+        for (std::uint32_t& limb : limbs_) {
+            const std::uint64_t product = std::uint64_t(limb) * factor + carry;
+            limb = std::uint32_t(product);
+            carry = product >> 32;
+        }
+        if (carry) limbs_.push_back(std::uint32_t(carry));
+    }
+    void timesPowerOf(std::uint32_t base, int power) {
+        for (; power > 0; --power) times(base);
+    }
+    // -1, 0 or 1 as this is less than, equal to or greater than `other`.
+    int compare(const Whole& other) const {
+        const std::size_t n = limbs_.size() > other.limbs_.size() ? limbs_.size() : other.limbs_.size();
+        for (std::size_t i = n; i-- > 0;) {
+            const std::uint32_t a = i < limbs_.size() ? limbs_[i] : 0, b = i < other.limbs_.size() ? other.limbs_[i] : 0;
+            if (a != b) return a < b ? -1 : 1;
+        }
+        return 0;
+    }
 
-bool readsBackAs(Decimal d, float value) { return std::strtof(textOf(d).c_str(), nullptr) == value; }
+private:
+    std::vector<std::uint32_t> limbs_;
+};
+
+// Compares digits x 10^exponent with bound x 2^twos, exactly.
+int compareDecimal(Decimal d, std::uint64_t bound, int twos) {
+    Whole left(d.digits), right(bound);
+    // digits x 5^e x 2^e against bound x 2^twos, each power on the side where it is whole.
+    if (d.exponent >= 0)
+        left.timesPowerOf(5, d.exponent);
+    else
+        right.timesPowerOf(5, -d.exponent);
+    const int shift = twos - d.exponent;  // 2^twos / 2^exponent
+    if (shift >= 0)
+        right.timesPowerOf(2, shift);
+    else
+        left.timesPowerOf(2, -shift);
+    return left.compare(right);
+}
+
+// Whether the decimal reads back as `value` (positive, finite): whether it
+// lies between the midpoints to the value's neighbours, a midpoint itself
+// reading back as the even one of the two floats, as strtof rounds.
+bool readsBackAs(Decimal d, float value) {
+    int q = 0;
+    std::frexp(value, &q);  // value = f x 2^q, f in [0.5, 1)
+    q -= 24;
+    if (q < -149) q = -149;  // denormals: one step of 2^-149
+    const std::uint64_t m = std::uint64_t(std::ldexp(double(value), -q));  // value = m x 2^q, exactly
+    const bool even = m % 2 == 0;
+    // Below a power of two (not the least exponent) the neighbour is half a step away.
+    const bool lopsided = m == (1u << 23) && q > -149;
+    const int low = lopsided ? compareDecimal(d, 4 * m - 1, q - 2) : compareDecimal(d, 2 * m - 1, q - 1);
+    const int high = compareDecimal(d, 2 * m + 1, q - 1);
+    return (low > 0 || (low == 0 && even)) && (high < 0 || (high == 0 && even));
+}
 
 // The shortest decimal that reads back as `value` (positive, finite) and, of
 // those as short, the closest to it. With n digits, printf's correctly rounded
