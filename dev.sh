@@ -37,7 +37,7 @@ windows_packages=(
 packages+=("${windows_packages[@]}")
 # And what the browser build and its tests in headless Chromium need.
 web_packages=(
-  cmake ninja-build dpkg-dev emscripten nodejs chromium python3
+  cmake ninja-build dpkg-dev emscripten nodejs chromium python3 brotli
 )
 packages+=("${web_packages[@]}")
 
@@ -151,17 +151,17 @@ windows() {
 # The browser build in build-web/, and the site to publish alone in
 # build-web/site/: index.html, index.js and index.wasm (the game), kwsim.js and
 # kwsim.wasm with replay.html (the replay tool in the browser's engine), and
-# icon.png (the game's icon). SDL2 from Debian's source for emscripten (kept
-# between builds), and freeglut's stroke data from Debian's source.
+# icon.png (the game's icon). No third-party library is built: the page uses
+# emscripten's own calls; only freeglut's stroke data comes from Debian's
+# source (fetched once, kept between builds).
 web() {
   # emcc's JavaScript optimizer needs Debian's acorn, which another node than
   # Debian's does not find on its own.
   export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-  cmake/third_party/sdl2-emscripten.sh build-web/third_party
   local freeglut
   freeglut=$(cmake/third_party/freeglut-source.sh build-web/third_party)
   emcmake cmake -S . -B build-web/game -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_BUILD_TESTS=OFF \
-    -DKW_BUILD_TOOLS=OFF -DKW_BUILD_BENCH=OFF -DSDL2_DIR="$PWD/build-web/third_party/sdl2/lib/cmake/SDL2" \
+    -DKW_BUILD_TOOLS=OFF -DKW_BUILD_BENCH=OFF \
     -DKW_FREEGLUT_SOURCE="$freeglut" >/dev/null
   cmake --build build-web/game -j "$jobs"
   emcmake cmake -S . -B build-web/kwsim -G Ninja -DCMAKE_BUILD_TYPE=Release -DKW_WORLD_ONLY=ON >/dev/null

@@ -18,7 +18,8 @@ class CdpError(Exception):
 class Browser:
     """Headless Chromium with one page, attached in flat mode."""
 
-    def __init__(self, chromium=None, width=1920, height=1080):
+    def __init__(self, chromium=None, width=1920, height=1080, flags=()):
+        """flags: Chromium's own, added to the ones every case uses (the benchmark's: no frame cap)."""
         self.chromium = chromium or os.environ.get("CHROMIUM") or shutil.which("chromium") or "chromium"
         self.profile = tempfile.mkdtemp(prefix="kw-chromium-")
         to_child_r, self._to_child = os.pipe()
@@ -34,8 +35,7 @@ class Browser:
             "--user-data-dir=" + self.profile, "--no-first-run", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--disable-quic", "--disable-extensions",
             "--disable-default-apps", "--mute-audio", "--window-size=%d,%d" % (width, height),
-            "about:blank",
-        ]
+        ] + list(flags) + ["about:blank"]
         # Chromium will not start as root with its sandbox on; users are not root.
         if hasattr(os, "geteuid") and os.geteuid() == 0:
             args.insert(1, "--no-sandbox")
