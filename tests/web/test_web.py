@@ -302,6 +302,42 @@ TOUCH_ROWS = [
 ]
 
 
+# The world's keys a couple of frames on, when the game has read its pads (and touch) again.
+HELD_AFTER_FRAMES = """new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>
+  requestAnimationFrame(() => resolve(_kwHeldGameKeys())))))"""
+
+# (what, the fingers: (control, x, y) with x and y on the pad as parts of its radius, right
+# and down; whether a key is pressed on the keyboard meanwhile, the keys the world sees)
+TOUCH_KEY_ROWS = [
+    ("the pad's centre", [("pad", 0.1, -0.1)], False, []),
+    ("the pad's right", [("pad", 0.8, 0)], False, ["right"]),
+    ("the pad's top: aims up", [("pad", 0, -0.8)], False, ["up"]),
+    ("the pad's bottom", [("pad", 0, 0.8)], False, ["down"]),
+    ("the pad's upper right", [("pad", 0.6, -0.6)], False, ["right", "up"]),
+    ("the pad's lower left", [("pad", -0.6, 0.6)], False, ["down", "left"]),
+    ("jump and fire", [("jump", 0, 0), ("fire", 0, 0)], False, ["ctrl", "space"]),
+    ("fire, then a key that hides the controls", [("fire", 0, 0)], True, []),
+]
+
+
+def case_touch_keys(b, url):
+    """Each place on the touch pad holds the keys of its direction (the stick's eight sectors),
+    Jump and Fire theirs; a key pressed meanwhile hides the controls and lets go of their keys."""
+    for what, fingers, key, keys in TOUCH_KEY_ROWS:
+        p = touch_page(b, url)
+        points = {}
+        for i, (control, x, y) in enumerate(fingers):
+            centre_x, centre_y, radius = p.controls[control]
+            points[i + 1] = (centre_x + x * radius, centre_y + y * radius)
+            touches(b, points)
+        if key:
+            b.press("ArrowLeft")
+        mask = b.evaluate(HELD_AFTER_FRAMES)
+        held = sorted(name for name, bit in KEY_BITS.items() if mask & bit)
+        touches(b, {})
+        check(held == sorted(keys), "%s: the world sees %s, not %s" % (what, held, sorted(keys)))
+
+
 def case_touch(b, url):
     """Touch controls hold the game's keys: the pad's right side walks the player (to the foot
     of the first step), Jump gets it over the step, Fire fires; several fingers at once. The page
@@ -405,22 +441,33 @@ def case_escape(b, url):
     check(open(p.shot("ended-b"), "rb").read() == a, "frames are still drawn after Escape")
 
 
+# (what, the games played before leaving: each but the last ended with Escape, the last
+# ended too or not, whether leaving asks)
+CLOSE_ROWS = [
+    ("a game in progress", 1, False, True),
+    ("an ended game", 1, True, False),
+    ("a second game, after New game", 2, False, True),
+]
+
+
 def case_close_guard(b, url):
-    """While a game is in progress, leaving the page raises the browser's leave-page question;
-    once Escape has ended the game, it no longer does."""
-    for end_first in (False, True):
+    """While a game is in progress, leaving the page raises the browser's leave-page question
+    (a second game's too, started with New game); once Escape has ended the game, it no longer
+    does."""
+    for what, games, end_last, asks in CLOSE_ROWS:
         Page(b, url)
-        b.press("ArrowRight")  # the browser asks only on a page the player has used
-        if end_first:
-            b.press("Escape")
-            b.wait_for("document.body.classList.contains('ended')", 10)
+        for game in range(games):
+            if game > 0:
+                b.evaluate("document.querySelector('#ended .new-game').click(); true")
+                b.wait_for("%s === 'game'" % RUN_KIND, 10)
+            b.press("ArrowRight")  # the browser asks only on a page the player has used
+            if game < games - 1 or end_last:
+                b.press("Escape")
+                b.wait_for("document.body.classList.contains('ended')", 10)
         b.events.clear()
         b.navigate(url + "replay.html")
         asked = [e["params"]["type"] for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
-        if end_first:
-            check(asked == [], "the page asked (%s) after the game had ended" % asked)
-        else:
-            check(asked == ["beforeunload"], "leaving a game in progress asked %s" % asked)
+        check(asked == (["beforeunload"] if asks else []), "%s: leaving the page asked %s" % (what, asked))
 
 
 def case_fullscreen(b, url):
@@ -794,16 +841,22 @@ class Downloads:
 def case_save(b, url):
     """Every game is recorded as it is played: Save this run, during the game and once it has
     ended, downloads the recording under a name with its date and time, and kwsim --final on
-    each file gives exactly the line the page shows for the run's last frame."""
+    each file gives exactly the line the page shows for the run's last frame; a second game's
+    file holds that game alone."""
     downloads = Downloads(b)
     try:
         Page(b, url)
         saved = []
-        for when in ("during the game", "after Escape"):
+        for when in ("during the game", "after Escape", "a second game, after New game"):
+            if when.startswith("a second game"):
+                b.evaluate("document.querySelector('#ended .new-game').click(); true")
+                b.wait_for("%s === 'game'" % RUN_KIND, 10)
             play_some(b, 1.2)
             if when == "after Escape":
                 b.press("Escape")
                 b.wait_for("document.body.classList.contains('ended')", 10)
+                check(b.evaluate("kwPage.state.ended") == 0,
+                      "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
                 check("Last frame of your game" in b.evaluate(RUN_ABOUT),
                       "%s: no line for the game's last frame" % when)
                 click = "document.querySelector('#ended .save-run').click()"  # the one over the ended game
@@ -822,8 +875,8 @@ def case_save(b, url):
                   "%s: the recording lacks the keys the world saw: %r" % (what, text[:200]))
         check(saved[1].startswith(saved[0]) and len(saved[1]) > len(saved[0]),
               "the recording after Escape does not go on from the one saved during the game")
-        check(b.evaluate("kwPage.state.ended") == 0,
-              "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
+        check(saved[2].count("frequency ") == 1 and not saved[2].startswith(saved[1]),
+              "the second game's recording holds the first game's too")
     finally:
         downloads.close()
 
@@ -979,6 +1032,11 @@ def case_link(b, url):
         ("cut short", link[:-5], "damaged"),
         ("a character changed", link[:-12] + ("A" if data[-12] != "A" else "B") + link[-11:], "damaged"),
         ("a character no link has", link[:-3] + "%21" + link[-3:], "damaged"),
+        # Characters of other base64 alphabets and of pasting: refused as they are, not decoded.
+        ("a '+' in it", link[:-12] + "+" + link[-11:], "characters that no run's link has"),
+        ("a '/' in it", link[:-12] + "/" + link[-11:], "characters that no run's link has"),
+        ("base64's '=' padding", link + "==", "characters that no run's link has"),
+        ("a space in it", link[:-12] + "%20" + link[-12:], "characters that no run's link has"),
         ("a script kwsim rejects", packed_link(url, "frequency 60\nframe 1 jump\n"), "line 2: unknown key 'jump'"),
     ]
     for what, bad, says in damaged:
