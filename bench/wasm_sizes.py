@@ -87,7 +87,9 @@ def read(path):
 
 # Where a function comes from, by its demangled name: the first row that matches.
 GROUPS = [
-    ("libc++ streams and locale", ("std::__2::basic_", "std::__2::ios", "std::__2::locale", "std::__2::ctype",
+    ("libc++ streams and locale", ("std::__2::basic_ios", "std::__2::basic_istream", "std::__2::basic_ostream",
+                                   "std::__2::basic_streambuf", "std::__2::basic_stringbuf", "std::__2::basic_filebuf",
+                                   "std::__2::basic_iostream", "std::__2::ios", "std::__2::locale", "std::__2::ctype",
                                    "std::__2::num_", "std::__2::codecvt", "std::__2::__num", "std::__2::moneypunct",
                                    "std::__2::time_", "std::__2::collate", "std::__2::messages")),
     ("libc++ strings and containers", ("std::__2::",)),
