@@ -12,7 +12,7 @@ void fitCanvas(int width, int height);
 // Whether the page's size or pixel ratio has changed since the last call; a
 // change made in fullscreen is reported once fullscreen has ended.
 bool takePageChange();
-// Connects the page's own handlers: F1 taken before SDL sees it, asking the
+// Connects the page's own handlers: F1 taken before the game's key listener sees it, asking the
 // browser for fullscreen (or leaving it) inside the key's own event, as
 // browsers require, and reported to the game once the browser has answered;
 // the game's keys locked in fullscreen; the question before the page closes
