@@ -2,6 +2,7 @@
 // world's own code, and ranks those that reach Level Complete alive.
 #include <httplib.h>
 #include <signal.h>
+#include <sys/socket.h>
 
 #include <cstring>
 #include <fstream>
@@ -111,11 +112,23 @@ int main(int argc, char** argv) {
     server.set_read_timeout(time_t(limit(LimitId::readTimeoutSeconds)), 0);
     server.set_write_timeout(time_t(limit(LimitId::readTimeoutSeconds)), 0);
     server.set_keep_alive_timeout(5);
+    int listening = -1;
+    server.set_socket_options([&listening](socket_t sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     Archive archive(store, reads, options);
     archive.install(server);
 
     const int bound = port == 0 ? server.bind_to_any_port(host) : (server.bind_to_port(host, port) ? port : -1);
     if (bound < 0) return fail("cannot listen on " + listen + ": " + std::strerror(errno));
+    // The library listens with a queue of 5 connections. A burst of clients, or
+    // a moment when the accepting thread does not run, overflows it: the kernel
+    // then drops their first packets, and a request can come in only after the
+    // server has given up waiting for it ("Read" errors under load). Listening
+    // again on the bound socket sets the queue to the system's largest.
+    if (listening < 0 || ::listen(listening, SOMAXCONN) != 0)
+        return fail("cannot set the queue of connections on " + listen + ": " + std::strerror(errno));
     std::cout << "kwruns: listening on http://" << host << ":" << bound << " with " << store.kind() << std::endl;
 
     std::thread stopper([&] {

@@ -2,8 +2,13 @@
   kill sqlite|postgresql   kwruns killed (SIGKILL, by its id) mid-stream and started again
   postgres_restart         PostgreSQL stopped and started mid-stream under one kwruns
   two_servers              two kwruns on one PostgreSQL taking runs at once
-Each ends by checking that every acknowledged run is on the board once."""
+  burst                    many connections at once while kwruns does not run
+Each stream ends by checking that every acknowledged run is on the board once."""
 
+import os
+import select
+import signal
+import socket
 import sys
 import threading
 import time
@@ -196,10 +201,65 @@ def two_servers():
         stop_all([a, b], backend)
 
 
+BURST = 64
+
+
+def burst():
+    """BURST connections made while kwruns is stopped (SIGSTOP), as a loaded machine
+    can keep its accepting thread from running: the kernel must queue every one of
+    them, and each must get its answer once kwruns runs again."""
+    backend = Backend("sqlite")
+    server = None
+    sockets = []
+    try:
+        server = Server(backend.url, *LIMITS)
+        os.kill(server.pid, signal.SIGSTOP)
+        try:
+            for _ in range(BURST):
+                s = socket.socket()
+                s.setblocking(False)
+                s.connect_ex(("127.0.0.1", server.port))
+                sockets.append(s)
+            # A connection is queued once its handshake is done; one the queue has no
+            # room for keeps trying (its SYN dropped), so give those a bounded while.
+            waiting = set(sockets)
+            deadline = time.monotonic() + 10
+            while waiting and time.monotonic() < deadline:
+                _, done, _ = select.select([], list(waiting), [], 0.5)
+                for s in done:
+                    check(s.getsockopt(socket.SOL_SOCKET, socket.SO_ERROR) == 0, "a connection was refused")
+                    waiting.discard(s)
+            check(not waiting, "%d of %d connections were not queued while kwruns did not run"
+                  % (len(waiting), BURST))
+            # Each request waits in its connection until kwruns reads it.
+            for s in sockets:
+                s.setblocking(True)
+                s.sendall(b"GET /api/board?limit=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n")
+        finally:
+            os.kill(server.pid, signal.SIGCONT)
+        answered = 0
+        for s in sockets:
+            s.settimeout(60)
+            answer = b""
+            while True:
+                part = s.recv(65536)
+                if not part:
+                    break
+                answer += part
+            check(answer.startswith(b"HTTP/1.1 200"), "an answer in the burst: %r" % answer[:200])
+            answered += 1
+        print("%d connections made while kwruns was stopped: %d answered" % (BURST, answered))
+    finally:
+        for s in sockets:
+            s.close()
+        stop_all([server] if server else [], backend)
+
+
 if __name__ == "__main__":
     case = sys.argv[1]
     try:
-        {"kill": lambda: kill(sys.argv[2]), "postgres_restart": postgres_restart, "two_servers": two_servers}[case]()
+        {"kill": lambda: kill(sys.argv[2]), "postgres_restart": postgres_restart, "two_servers": two_servers,
+         "burst": burst}[case]()
     except Failure as e:
         print("FAIL %s: %s" % (case, e))
         sys.exit(1)
