@@ -1,5 +1,7 @@
 #include "world_lines.h"
 
+#include <cstdlib>
+
 #include "world/world_state.h"
 
 void WorldLines::beforeInit() {
@@ -16,4 +18,19 @@ bool WorldLines::frame() {
                  double(player.velocity().y), critters.size(), clockSeconds_());
     std::fflush(out_);
     return ok;
+}
+
+int runWithWorldLines(GameHost& host, std::function<double()> clockSeconds,
+                      const std::function<int(GameHost&)>& run, const char* program) {
+    const char* const path = std::getenv("KWSHOOTER_WORLD_LINES");
+    if (!path || !*path) return run(host);
+    std::FILE* const out = std::fopen(path, "w");
+    if (!out) {
+        std::fprintf(stderr, "%s: cannot write the world lines to %s\n", program, path);
+        return 1;
+    }
+    WorldLines writing(host, out, std::move(clockSeconds));
+    const int exitCode = run(writing);
+    std::fclose(out);
+    return exitCode;
 }

@@ -8,8 +8,8 @@
 #include "replay/game_host.h"
 
 // Another host's game with a line of the world written after each of its
-// frames, for the end-to-end tests of a game that keeps no recording (the
-// Windows game, under wine):
+// frames, for the end-to-end tests of the game itself (it keeps no recording):
+// they wait for frames and check the world on these lines, not on the clock.
 //   FRAME DT ALIVE PLAYER_X PLAYER_Y PLAYER_VY CRITTERS SECONDS
 // FRAME counts from 1, DT is the frame's measured time in seconds, ALIVE is
 // true or false, SECONDS is the layer's own clock, pauses and all. Each
@@ -28,3 +28,9 @@ private:
     std::function<double()> clockSeconds_;
     long long frames_ = 0;
 };
+
+// runWithWorldLines: `run(host)`, or, when KWSHOOTER_WORLD_LINES names a file,
+// `run` of the host with its world lines written there. PROGRAM names the
+// program in the message of a file that cannot be written (exit status 1).
+int runWithWorldLines(GameHost& host, std::function<double()> clockSeconds,
+                      const std::function<int(GameHost&)>& run, const char* program);

@@ -1,9 +1,6 @@
 // kwshooter.exe: the game in a Win32 window with a WGL context.
 #include <windows.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/live_play.h"
@@ -28,17 +25,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     LivePlay play(live);
     pauses.measureOn(win32Counter);
     // KWSHOOTER_WORLD_LINES=FILE: a line of the world after each frame, for the
-    // end-to-end tests (there is no kwplay on Windows to record the game).
-    const char* const linesPath = std::getenv("KWSHOOTER_WORLD_LINES");
-    if (!linesPath || !*linesPath) return runGame(play);
-    std::FILE* const lines = std::fopen(linesPath, "w");
-    if (!lines) {
-        std::fprintf(stderr, "kwshooter: cannot write the world lines to %s\n", linesPath);
-        return 1;
-    }
+    // end-to-end tests.
     const double frequency = double(live.counterFrequency());
-    WorldLines writing(play, lines, [frequency] { return double(win32Counter()) / frequency; });
-    const int exitCode = runGame(writing);
-    std::fclose(lines);
-    return exitCode;
+    return runWithWorldLines(
+        play, [frequency] { return double(win32Counter()) / frequency; },
+        [](GameHost& host) { return runGame(host); }, "kwshooter");
 }

@@ -6,5 +6,5 @@ start_wm
 start_game
 sleep 0.5
 wmctrl -c "Computer Graphics" || fail "wmctrl could not ask the window to close"
-status=$(wait_for_exit 10) || fail "the close request did not end the program"
+status=$(wait_for_exit) || fail "the close request did not end the program"
 [ "$status" = 0 ] || fail "exit code $status after a close request"

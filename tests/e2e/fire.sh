@@ -4,27 +4,22 @@
 . "$(dirname "$0")/lib.sh"
 start_wm
 start_game
-sleep 0.4
-# fired_with CTRL: the most white pixels on five screenshots while Up and CTRL are held.
+white() { probe "$1" count 0 0 1536 864 255 255 255; }
+bullet_shown() { [ "$(white "$1")" -ge 9 ]; }
+no_bullet() { [ "$(white "$1")" -lt 9 ]; }
+# fired_with CTRL: a bullet shows while Up and CTRL are held (one leaves every
+# 0.3 s of the game's time while they are).
 fired_with() {
+  shot_until "before-$1" 60 no_bullet >/dev/null || fail "a bullet is still in flight before $1"
   hold Up "$1"
-  sleep 0.1
-  local best=0 i s white
-  for i in 1 2 3 4 5; do
-    s=$(shot "bullet-$1-$i")
-    white=$(probe "$s" count 0 0 1536 864 255 255 255)
-    [ "$white" -gt "$best" ] && best=$white
-  done
+  local s status=0
+  s=$(shot_until "bullet-$1" 60 bullet_shown) || status=1
   release Up "$1"
-  echo "$best"
+  [ "$status" = 0 ] || fail "no bullet from $1 on any of 60 screenshots (white pixels on the last: $(white "$s"))"
 }
-best=$(fired_with Control_L)
-[ "$best" -ge 9 ] || fail "no bullet from the left Ctrl on any of five screenshots (most white pixels: $best)"
-# The first bullet has hit the ceiling by now.
-sleep 0.6
-best=$(fired_with Control_R)
-[ "$best" -ge 9 ] || fail "no bullet from the right Ctrl on any of five screenshots (most white pixels: $best)"
+fired_with Control_L
+fired_with Control_R
 hold Control_R
 press Escape
-status=$(wait_for_exit 10) || fail "Escape with Ctrl held did not end the game"
+status=$(wait_for_exit) || fail "Escape with Ctrl held did not end the game"
 [ "$status" = 0 ] || fail "exit code $status after Escape"

@@ -6,18 +6,14 @@
 . "$(dirname "$0")/lib.sh"
 [ "$(screen_size)" = 1920x1080 ] || fail "the desktop is $(screen_size), not 1920x1080"
 start_game
-xdotool mousemove 700 400
-sleep 0.3
-[ "$("$CURSOR_PROBE")" = visible ] || fail "the cursor is hidden in windowed mode"
+wait_for_cursor visible || fail "the cursor is hidden in windowed mode"
 
 # F1 from windowed: the display at the window's size, the window covering it,
 # no cursor over it, the game drawn.
 enter_fullscreen() {
   press F1
   check_fullscreen_window
-  xdotool mousemove 700 400
-  sleep 0.3
-  [ "$("$CURSOR_PROBE")" = hidden ] || fail "the cursor is shown in fullscreen"
+  wait_for_cursor hidden || fail "the cursor is shown in fullscreen"
 }
 
 enter_fullscreen
@@ -26,12 +22,10 @@ press F1
 wait_for_screen 1920x1080 || fail "the second F1 did not bring back 1920x1080 (it is $(screen_size))"
 game_window=$(wait_for_window "Computer Graphics") || fail "no game window after leaving fullscreen"
 focus "$game_window"
-xdotool mousemove 700 400
-sleep 0.3
-[ "$("$CURSOR_PROBE")" = visible ] || fail "the cursor stayed hidden after leaving fullscreen"
+wait_for_cursor visible || fail "the cursor stayed hidden after leaving fullscreen"
 
 enter_fullscreen
 press Escape
-status=$(wait_for_exit 10) || fail "Escape did not end the program in fullscreen"
+status=$(wait_for_exit) || fail "Escape did not end the program in fullscreen"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 wait_for_screen 1920x1080 || fail "the desktop's mode did not come back after Escape (it is $(screen_size))"

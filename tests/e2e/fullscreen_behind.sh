@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A fullscreen game keeps running when another window takes the focus without
 # minimising it: the window is not iconified, the display keeps the game's mode
-# and the frames go on. Escape then restores the desktop's mode and exits 0.
+# and the frames go on (counted on the game's world lines). Escape then
+# restores the desktop's mode and exits 0.
 . "$(dirname "$0")/lib.sh"
 add_window_size_mode
 start_wm
@@ -20,15 +21,13 @@ sleep 1
 xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN && fail "the game was minimised when another window took the focus"
 xwininfo -id "$game_window" | grep -q 'Map State: IsViewable' || fail "the game window is no longer shown"
 [ "$(screen_size)" = 1536x864 ] || fail "the display left the game's mode: $(screen_size)"
-# The game runs on behind the other window: its picture keeps changing.
-a=$(shot behind-a)
-sleep 0.4
-b=$(shot behind-b)
-cmp -s "$a" "$b" && fail "the picture stood still behind the other window: the game stopped"
+# The game runs on behind the other window: its frames go on.
+behind=$(frames_drawn)
+wait_for_frames $((behind + 10)) || fail "no frames behind the other window: the game stopped"
 kill "$other_pid" 2>/dev/null || true
 
 focus "$game_window"
 press Escape
-status=$(wait_for_exit 10) || fail "Escape did not end the program"
+status=$(wait_for_exit) || fail "Escape did not end the program"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 wait_for_screen 1920x1080 || fail "the desktop's mode did not come back after Escape (it is $(screen_size))"

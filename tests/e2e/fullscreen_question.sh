@@ -15,7 +15,7 @@ f1_and_answer Escape
 closing=$(wait_for_window "ERROR") || fail "no \"Program Will Now Close.\" box after No"
 focus "$closing"
 press Return
-status=$(wait_for_exit 10) || fail "the program did not end after No"
+status=$(wait_for_exit) || fail "the program did not end after No"
 [ "$status" = 1 ] || fail "exit code $status after No (a window that cannot be opened is a failure: 1)"
 grep -q "Tavi GL" "$WORK/game.err" && fail "the question went to standard error although a box could be shown"
 exit 0

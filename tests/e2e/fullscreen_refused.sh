@@ -14,5 +14,5 @@ sleep 0.3
 geometry=$(xwininfo -id "$game_window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
 [ "$geometry" = 1536x864 ] || fail "the window is $geometry after Yes"
 press Escape
-status=$(wait_for_exit 10) || fail "Escape did not end the program"
+status=$(wait_for_exit) || fail "Escape did not end the program"
 [ "$status" = 0 ] || fail "exit code $status after Escape"

@@ -27,8 +27,7 @@ pad button $X 1
 sleep 3
 pad button $DPAD_RIGHT 1
 pad button $A 1
-sleep 2.6
-s=$(shot after)
+s=$(shot_until after 120 moved_or_dead)
 pad button $DPAD_RIGHT 0
 pad button $A 0
 pad button $X 0
@@ -46,7 +45,7 @@ wait_for_screen 1920x1080 || fail "Back+North again did not bring back 1920x1080
 game_window=$(wait_for_window "Computer Graphics") || fail "no game window after leaving fullscreen"
 focus "$game_window"
 chord $START
-status=$(wait_for_exit 10) || fail "Back+Start did not end the game"
+status=$(wait_for_exit) || fail "Back+Start did not end the game"
 [ "$status" = 0 ] || fail "exit code $status after Back+Start"
 
 # A pad session recorded: the recording holds the keys the world saw.
@@ -60,6 +59,6 @@ last=$(grep '^frame ' "$WORK/pad.replay" | tail -n 1)
 [ "$right_frames" -gt 10 ] || fail "the recording has only $right_frames frames with Right held"
 [ "$last" = "${last% right}" ] || fail "Right is still held after the pad was pulled out: $last"
 press Escape
-[ "$(wait_for_exit 10)" = 0 ] || fail "kwplay did not end with 0"
+[ "$(wait_for_exit)" = 0 ] || fail "kwplay did not end with 0"
 "$KWSIM" --final "$WORK/pad.replay" >"$WORK/kwsim.out" || fail "kwsim rejects the recording"
 cmp -s "$WORK/game.out" "$WORK/kwsim.out" || fail "kwsim ends the pad recording in another state"

@@ -40,9 +40,11 @@ start_wm() {
 
 # start_game [COMMAND ARG ...]: runs the game (or COMMAND, a program that opens
 # the game's window) in the background; game_pid holds its process, and its exit
-# status lands in $WORK/game.status.
+# status lands in $WORK/game.status. The game writes a line of the world after
+# each frame to $WORK/world.lines (unless KWSHOOTER_WORLD_LINES says where).
 start_game() {
   rm -f "$WORK/game.status" "$WORK/game.pid"
+  export KWSHOOTER_WORLD_LINES=${KWSHOOTER_WORLD_LINES:-$WORK/world.lines}
   [ $# -gt 0 ] || set -- "$KWSHOOTER"
   ( set +e
     LD_PRELOAD=${KWSHOOTER_PRELOAD:-} "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
@@ -56,9 +58,13 @@ start_game() {
   focus "$game_window"
 }
 
+# The waits below return as soon as their state is there; their bounds are
+# only there to end a case that will never get it, so they leave a loaded
+# machine plenty of room.
+
 # focus ID: makes the window the one that key events go to, and waits until it is.
 focus() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     xdotool windowactivate "$1" 2>/dev/null || true
     # Then a moment, as a player takes, before the keys: a window that has just
     # been mapped or switched the display mode can miss a key sent at once.
@@ -68,11 +74,23 @@ focus() {
   fail "window $1 never got the keyboard focus"
 }
 
+# frames_drawn: how many frames the game has stepped so far, by its world lines.
+frames_drawn() { grep -cv '^open ' "$WORK/world.lines" 2>/dev/null || true; }
+
+# wait_for_frames N: waits up to 30 s for the game to have stepped N frames.
+wait_for_frames() {
+  for _ in $(seq 1 300); do
+    [ "$(frames_drawn)" -ge "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_for_window TITLE: prints the id of a mapped window with that exact title.
 # (xwininfo rather than xdotool search, which gives up on the tree of a window
 # manager that has reparented a message box.)
 wait_for_window() {
-  for _ in $(seq 1 100); do
+  for _ in $(seq 1 300); do
     for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}'); do
       xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
     done
@@ -81,9 +99,9 @@ wait_for_window() {
   return 1
 }
 
-# wait_for_exit [SECONDS]: waits for the game to end; prints its exit status.
+# wait_for_exit: waits up to 30 s for the game to end; prints its exit status.
 wait_for_exit() {
-  for _ in $(seq 1 $(( ${1:-10} * 10 ))); do
+  for _ in $(seq 1 300); do
     [ -f "$WORK/game.status" ] && { cat "$WORK/game.status"; return 0; }
     sleep 0.1
   done
@@ -98,6 +116,37 @@ shot() {
 }
 
 probe() { "$PNG_PROBE" "$@"; }
+
+# shot_until NAME TRIES TEST [ARG ...]: screenshots (NAME-1, NAME-2, ...) until
+# TEST FILE ARG ... holds for one, at most TRIES of them; prints the last one's
+# path, and fails (status 1) if none held.
+shot_until() {
+  local name=$1 tries=$2 i s
+  shift 2
+  for i in $(seq 1 "$tries"); do
+    s=$(shot "$name-$i")
+    "$@" "$s" && { echo "$s"; return 0; }
+  done
+  echo "$s"
+  return 1
+}
+
+# The view after walking right past the middle of the first stretch: the upper
+# step has moved left on the screen (the pixel that lay in the corridor just
+# left of it turns to terrain), or the player has died (the view jumps away,
+# and the screen is mostly backdrop).
+moved_or_dead() { is_colour "$1" 560 175 178 255 127 || [ "$(probe "$1" count 0 0 1536 864 0 178 127)" -ge 400000 ]; }
+
+# wait_for_cursor visible|hidden: waits up to 30 s for the cursor over the
+# game to be shown or hidden (the pointer is moved onto the window first).
+wait_for_cursor() {
+  xdotool mousemove 700 400
+  for _ in $(seq 1 300); do
+    [ "$("$CURSOR_PROBE")" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # is_colour FILE X Y R G B: the pixel is that colour, give or take 2 levels a channel.
 is_colour() { [ "$("$PNG_PROBE" "$1" count "$2" "$3" $(($2 + 1)) $(($3 + 1)) "$4" "$5" "$6" 2)" = 1 ]; }
@@ -126,9 +175,9 @@ refocus_game() {
 # The X server's screen size, as WIDTHxHEIGHT.
 screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}'; }
 
-# wait_for_screen SIZE: waits up to 5 s for the screen to be that size.
+# wait_for_screen SIZE: waits up to 30 s for the screen to be that size.
 wait_for_screen() {
-  for _ in $(seq 1 50); do
+  for _ in $(seq 1 300); do
     [ "$(screen_size)" = "$1" ] && return 0
     sleep 0.1
   done

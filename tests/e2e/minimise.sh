@@ -1,20 +1,19 @@
 #!/usr/bin/env bash
-# Minimise and restore: the game comes back and goes on running.
+# Minimise and restore: the game comes back and goes on running (its frames,
+# counted on the world lines it writes, go on after the restore).
 . "$(dirname "$0")/lib.sh"
 start_wm
 start_game
-# Early in the run, while the first critter is still far from the waiting
-# player: a still picture would then mean a stopped game, not a finished one.
-sleep 0.8
+wait_for_frames 10 || fail "the game stepped no frames"
 xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
 xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN || fail "the window manager did not minimise the window"
 sleep 0.6
 [ -f "$WORK/game.status" ] && fail "the game ended while minimised"
 wmctrl -i -a "$game_window" || fail "cannot restore"
-sleep 0.3
-a=$(shot restored-a)
-sleep 0.3
-b=$(shot restored-b)
-cmp -s "$a" "$b" && fail "the picture did not change after the restore: the game is not running"
+restored=$(frames_drawn)
+wait_for_frames $((restored + 10)) || fail "no frames after the restore: the game is not running"
+# (The window manager's restore is drawn over a few pictures first.)
+terrain() { [ "$(probe "$1" count 0 0 1536 864 178 255 127)" -gt 100000 ]; }
+shot_until restored 50 terrain >/dev/null || fail "no terrain on the screen after the restore"
 press Escape
-[ "$(wait_for_exit 10)" = 0 ] || fail "exit code after Escape"
+[ "$(wait_for_exit)" = 0 ] || fail "exit code after Escape"

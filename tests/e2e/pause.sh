@@ -61,7 +61,7 @@ case $what in
 esac
 wait_for_frames $((before + 10)) || fail "the game did not run again after the pause"
 press Escape
-status=$(wait_for_exit 15) || fail "Escape did not end kwplay"
+status=$(wait_for_exit) || fail "Escape did not end kwplay"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 
 "$KWSIM" --final "$recording" >"$WORK/kwsim.out" || fail "kwsim rejects the recording"

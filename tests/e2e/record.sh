@@ -19,7 +19,7 @@ wmctrl -i -a "$game_window" || fail "cannot restore"
 focus "$game_window"
 hold Right Control_R; sleep 0.4; release Right Control_R
 press Escape
-status=$(wait_for_exit 10) || fail "Escape did not end kwplay"
+status=$(wait_for_exit) || fail "Escape did not end kwplay"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 
 recording="$WORK/session.replay"

@@ -6,7 +6,7 @@ start_wm
 start_game "$KWPLAY" --record "$WORK/killed.replay"
 hold Right; sleep 1.0
 kill -KILL "$game_pid"
-[ "$(wait_for_exit 10)" = 137 ] || fail "kwplay did not end by the kill"
+[ "$(wait_for_exit)" = 137 ] || fail "kwplay did not end by the kill"
 release Right
 sleep 0.3
 recording="$WORK/killed.replay"

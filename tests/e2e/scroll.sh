@@ -11,10 +11,9 @@ is_colour "$s" 560 175 0 0 0 || fail "the corridor left of the upper step is not
 hold Control_L
 sleep 3
 hold Right space
-sleep 2.6
-s=$(shot after)
+s=$(shot_until after 120 moved_or_dead)
 release Right space Control_L
 [ "$(probe "$s" count 0 0 1536 864 0 178 127)" -lt 400000 ] || fail "the view jumped away: the player died"
 is_colour "$s" 560 175 178 255 127 || fail "the upper step did not move left on the screen"
 press Escape
-[ "$(wait_for_exit 10)" = 0 ] || fail "exit code after Escape"
+[ "$(wait_for_exit)" = 0 ] || fail "exit code after Escape"

@@ -30,7 +30,7 @@ while [ "$SECONDS" -lt "$end" ]; do
   sleep 0.02
 done
 press Escape
-status=$(wait_for_exit 20) || fail "Escape did not end the program"
+status=$(wait_for_exit) || fail "Escape did not end the program"
 grep -E "Sanitizer|runtime error" "$WORK/game.err" && fail "the sanitizers reported a problem"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 echo "$events key events, $toggles display-mode toggles in $seconds s"

@@ -13,5 +13,5 @@ s=$(shot start)
 [ "$(probe "$s" count 700 10 836 30 0 178 127 2)" = 2720 ] || fail "no backdrop above the corridor: $(probe "$s" pixel 768 20)"
 [ "$(probe "$s" count 0 0 1536 864 178 255 127)" -gt 100000 ] || fail "no terrain on the screen"
 press Escape
-status=$(wait_for_exit 10) || fail "Escape did not end the program"
+status=$(wait_for_exit) || fail "Escape did not end the program"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
