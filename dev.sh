@@ -157,9 +157,10 @@ windows() {
 # The browser build in build-web/, and the site to publish alone in
 # build-web/site/: index.html, index.js and index.wasm (the game), kwsim.js and
 # kwsim.wasm with replay.html (the replay tool in the browser's engine), and
-# icon.png (the game's icon). No third-party library is built: the page uses
-# emscripten's own calls; only freeglut's stroke data comes from Debian's
-# source (fetched once, kept between builds).
+# icon.png (the game's icon); the scripts and modules under names that carry a
+# hash of their bytes (index.<hash>.js), which the pages name. No third-party
+# library is built: the page uses emscripten's own calls; only freeglut's stroke
+# data comes from Debian's source (fetched once, kept between builds).
 web() {
   # emcc's JavaScript optimizer needs Debian's acorn, which another node than
   # Debian's does not find on its own.
@@ -184,11 +185,15 @@ web() {
   packaging/notices/check-notices.sh web "$site/NOTICES.txt" >/dev/null
   # The run archive's board page, and the script the game page submits with.
   cp runs/site/board.html runs/site/board.js runs/site/archive.js runs/site/archive-config.js "$site/"
+  # The scripts and modules under names that carry their bytes' hash: a new
+  # build's parts get new names, so no cache pairs an old part with a new one.
+  local hashed
+  hashed=$(python3 shell/web/hash-names.py "$site")
   # Where earlier builds left the site's files.
   rm -f build-web/index.html build-web/index.js build-web/index.wasm build-web/kwsim.js build-web/kwsim.wasm \
     build-web/replay.html
-  echo "$site/: index.html index.js index.wasm (the game), replay.html kwsim.js kwsim.wasm (kwsim), icon.png," \
-    "NOTICES.txt (the third-party notices)"
+  echo "$site/: index.html replay.html with" $hashed "(the game and kwsim), icon.png," \
+    "NOTICES.txt (the third-party notices), board.html (the run archive's board)"
 }
 
 # The Debian package of the game alone, installed as Debian installs games and

@@ -54,7 +54,7 @@ if [ -x "$here/../build-windows/game/bench/frame_bench_win32.exe" ]; then
   "$here/frames/windows-vs-linux.sh" "$build" "$here/../build-windows/game"
 fi
 
-if [ -f "$here/../build-web/site/index.wasm" ]; then
+if [ -f "$here/../build-web/site/index.html" ]; then
   echo
   echo "== The browser build in headless Chromium (./dev.sh web builds it)"
   python3 "$here/frames/frame_bench_web.py" "$here/../build-web/site"

@@ -24,6 +24,7 @@ rounds. Figures, not tests."""
 
 import argparse
 import functools
+import glob
 import gzip
 import http.server
 import os
@@ -114,10 +115,22 @@ def brotli_size(path):
     return len(subprocess.run(["brotli", "-c", "-q", "11", path], capture_output=True, check=True).stdout)
 
 
+def page_parts(folder):
+    """index.html, its script and its module: in the site under names that carry a hash of their
+    bytes (index.<hash>.js), in the minimal page's folder as emcc names them."""
+    paths = [os.path.join(folder, "index.html")]
+    for suffix in (".js", ".wasm"):
+        found = glob.glob(os.path.join(folder, "index" + suffix)) + glob.glob(os.path.join(folder, "index.*" + suffix))
+        if len(found) != 1:
+            sys.exit("frame_bench_web.py: %s holds %d files index%s or index.*%s, not one" % (folder, len(found), suffix, suffix))
+        paths += found
+    return paths
+
+
 def sizes(folder):
     rows = []
-    for name in ("index.html", "index.js", "index.wasm"):
-        path = os.path.join(folder, name)
+    for path in page_parts(folder):
+        name = os.path.basename(path)
         with open(path, "rb") as f:
             data = f.read()
         rows.append((name, len(data), len(gzip.compress(data, 9)), brotli_size(path)))
@@ -214,14 +227,14 @@ def main():
             print("%-14s frame rate %5.1f %%   rounds: %s   goal at least 95 %%: %s"
                   % ("", rate_ratio, spread(rr, 1), met(rate_ratio >= 95)))
         print()
-        print("%-14s %-11s %9s %9s %9s   (KB)" % ("what is sent", "file", "raw", "gzip -9", "brotli"))
+        print("%-14s %-20s %9s %9s %9s   (KB)" % ("what is sent", "file", "raw", "gzip -9", "brotli"))
         for n, (name, folder) in enumerate(pages):
             rows = sizes(folder)
             for file, raw, gz, br in rows:
-                print("%-14s %-11s %9s %9s %9s" % (name, file, kb(raw), kb(gz), kb(br)))
+                print("%-14s %-20s %9s %9s %9s" % (name, file, kb(raw), kb(gz), kb(br)))
             total = [sum(r[i] for r in rows) if all(r[i] is not None for r in rows) else None for i in (1, 2, 3)]
             goal = "" if n == 0 else "   goal at most 80 KB gzipped: %s" % met(total[1] <= 80 * 1024)
-            print("%-14s %-11s %9s %9s %9s%s" % (name, "all", kb(total[0]), kb(total[1]), kb(total[2]), goal))
+            print("%-14s %-20s %9s %9s %9s%s" % (name, "all", kb(total[0]), kb(total[1]), kb(total[2]), goal))
         print()
         print(GOALS)
     finally:

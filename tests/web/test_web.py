@@ -7,6 +7,7 @@ pixel tests project them. Exit status 0 when the case passes."""
 
 import base64
 import functools
+import hashlib
 import http.server
 import json
 import math
@@ -684,16 +685,36 @@ MESSAGES = "document.getElementById('messages').textContent"
 LOADING_SHOWN = "!!document.getElementById('loading') && getComputedStyle(document.getElementById('loading')).display !== 'none'"
 ENDED = "typeof kwPage !== 'undefined' && kwPage.state.ended"
 
+# The site's scripts and modules, whose names carry the hash of their bytes: (the page, the
+# part as it is built, how the page names it).
+SITE_PARTS = [
+    ("index.html", "index.js", r'<template id="game-script"><script [^>]*\bsrc="([^"]*)"'),
+    ("index.html", "index.wasm", r'<link rel="preload" id="game-module" href="([^"]*)"'),
+    ("replay.html", "kwsim.js", r'<script src="([^"]*)" data-module="'),
+    ("replay.html", "kwsim.wasm", r'<script src="[^"]*" data-module="([^"]*)"'),
+]
+HASH_DIGITS = 8
+
+
+def site_names(built):
+    """Every name under which the site's page names the part built as built."""
+    page, pattern = next((page, pattern) for page, b, pattern in SITE_PARTS if b == built)
+    with open(os.path.join(WEB, page), encoding="utf-8") as f:
+        return re.findall(pattern, f.read())
+
+
+GAME_MODULE = (site_names("index.wasm") or ["(index.html names no module)"])[0]
+
 # (what, the page, a script run before the page's own, what the page then says: its words
 # in order of appearance, the game's exit status (None: it never started))
 ERROR_ROWS = [
     ("no WebGL", "index.html", "HTMLCanvasElement.prototype.getContext = function () { return null; };",
      ["No WebGL", "this browser does not let the page draw with WebGL"], 1),
     ("the module's fetch fails", "index.html", "window.fetch = () => Promise.reject(new TypeError('Failed to fetch'));",
-     ["could not start", "index.wasm could not be fetched (Failed to fetch)"], None),
+     ["could not start", GAME_MODULE + " could not be fetched (Failed to fetch)"], None),
     ("no index.wasm on the server", "no-wasm/index.html", None,
-     ["could not start", "the server has no index.wasm for this page (HTTP 404)"], None),
-    ("a broken index.wasm", "broken-wasm/index.html", None, ["could not start", "index.wasm is damaged"], None),
+     ["could not start", "the server has no %s for this page (HTTP 404)" % GAME_MODULE], None),
+    ("a broken index.wasm", "broken-wasm/index.html", None, ["could not start", GAME_MODULE + " is damaged"], None),
 ]
 BROKEN_SITES = {"/no-wasm/": None, "/broken-wasm/": b"\0asm\1\0\0\0 this is no module"}
 
@@ -858,7 +879,8 @@ def case_replays(b, url):
         print("identical: %s" % os.path.basename(path))
 
 
-SITE_FILES = {"index.html", "index.js", "index.wasm", "replay.html", "kwsim.js", "kwsim.wasm", "icon.png", "NOTICES.txt",
+# Besides the scripts and modules that the pages name.
+SITE_FILES = {"index.html", "replay.html", "icon.png", "NOTICES.txt",
               "board.html", "board.js", "archive.js", "archive-config.js"}  # the run archive's board
 
 
@@ -872,11 +894,28 @@ new MutationObserver(() => {
 
 def case_site(b, url):
     """The folder to publish holds the site's files alone, and each of its pages loads from it
-    with every request answered, the icon among them. "Loading" shows how far the game's module
-    has come, up to the whole of it."""
+    with every request answered, the icon among them. The pages name their scripts and modules
+    once each, under names that carry the hash of their bytes (so that no cache keeps an old part
+    under a new build's name), and fetch them by those names. "Loading" shows how far the game's
+    module has come, up to the whole of it."""
+    named = {}
+    for page, built, _ in SITE_PARTS:
+        names = site_names(built)
+        check(len(names) == 1, "%s names %s %d times: %s" % (page, built, len(names), names))
+        stem, suffix = os.path.splitext(built)
+        shape = re.fullmatch(re.escape(stem) + r"\.([0-9a-f]{%d})" % HASH_DIGITS + re.escape(suffix), names[0])
+        check(shape, "%s names %s as %r: no hash in it" % (page, built, names[0]))
+        check(os.path.isfile(os.path.join(WEB, names[0])), "%s names %s, which the site lacks" % (page, names[0]))
+        with open(os.path.join(WEB, names[0]), "rb") as f:
+            digest = hashlib.sha256(f.read()).hexdigest()
+        check(digest.startswith(shape.group(1)), "%s: the hash of its bytes begins %s" % (names[0], digest[:HASH_DIGITS]))
+        named.setdefault(page, []).append(names[0])
     files = set(os.listdir(WEB))
-    check(files == SITE_FILES, "the site holds %s besides, and lacks %s" % (sorted(files - SITE_FILES),
-                                                                           sorted(SITE_FILES - files)))
+    unhashed = sorted(files & {built for _, built, _ in SITE_PARTS})
+    check(not unhashed, "the site still holds %s under the names they are built with" % unhashed)
+    expected = SITE_FILES | {name for names in named.values() for name in names}
+    check(files == expected, "the site holds %s besides, and lacks %s" % (sorted(files - expected),
+                                                                         sorted(expected - files)))
     b.call("Network.enable")
     icon = None
     for page, ready in [("index.html", "typeof Module !== 'undefined' && Module.calledRun === true"),
@@ -884,12 +923,15 @@ def case_site(b, url):
         b.events.clear()
         b.navigate(url + page)
         b.wait_for(ready, 30)
+        if page == "replay.html":  # kwsim's module is fetched when a replay is run
+            b.evaluate("replayFinalLine('').then(() => true)", timeout=60)
         b.pump(0.5)
         answers = {e["params"]["response"]["url"][len(url):]: e["params"]["response"]["status"]
                    for e in b.events if e["method"] == "Network.responseReceived"}
         failed = [e["params"].get("errorText") for e in b.events if e["method"] == "Network.loadingFailed"]
         check(not failed, "%s: requests failed: %s" % (page, failed))
         check(all(status == 200 for status in answers.values()), "%s: answers %s" % (page, answers))
+        check(all(answers.get(name) == 200 for name in named[page]), "%s: fetched %s, not %s" % (page, answers, named[page]))
         check(b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')") == "icon.png",
               "%s does not name the icon" % page)
         icon = icon or answers.get("icon.png")  # the second page may take it from the cache
@@ -900,7 +942,7 @@ def case_site(b, url):
     b.wait_for("Module.calledRun === true", 30)
     b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
     shown = b.evaluate("kwLoading")
-    size = os.path.getsize(os.path.join(WEB, "index.wasm"))
+    size = os.path.getsize(os.path.join(WEB, GAME_MODULE))
     whole = "Loading\u2026 100 %% (%d KB of %d KB)" % (round(size / 1024), round(size / 1024))
     check(shown and shown[0].startswith("Loading") and whole in shown, "\"Loading\" showed %s" % shown)
     check(not b.evaluate(LOADING_SHOWN), "\"Loading\" stays once the game has loaded")
