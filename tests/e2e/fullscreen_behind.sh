@@ -22,7 +22,7 @@ xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN && fail "the game was mi
 xwininfo -id "$game_window" | grep -q 'Map State: IsViewable' || fail "the game window is no longer shown"
 [ "$(screen_size)" = 1536x864 ] || fail "the display left the game's mode: $(screen_size)"
 # The game runs on behind the other window: its frames go on.
-behind=$(frames_drawn)
+behind=$(frames)
 wait_for_frames $((behind + 10)) || fail "no frames behind the other window: the game stopped"
 kill "$other_pid" 2>/dev/null || true
 

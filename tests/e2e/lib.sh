@@ -44,9 +44,9 @@ start_wm() {
 # each frame to $WORK/world.lines (unless KWSHOOTER_WORLD_LINES says where).
 start_game() {
   rm -f "$WORK/game.status" "$WORK/game.pid"
-  export KWSHOOTER_WORLD_LINES=${KWSHOOTER_WORLD_LINES:-$WORK/world.lines}
   [ $# -gt 0 ] || set -- "$KWSHOOTER"
   ( set +e
+    export KWSHOOTER_WORLD_LINES=${KWSHOOTER_WORLD_LINES:-$WORK/world.lines}
     LD_PRELOAD=${KWSHOOTER_PRELOAD:-} "$@" >"$WORK/game.out" 2>"$WORK/game.err" &
     echo $! >"$WORK/game.pid"
     wait $!
@@ -74,13 +74,14 @@ focus() {
   fail "window $1 never got the keyboard focus"
 }
 
-# frames_drawn: how many frames the game has stepped so far, by its world lines.
-frames_drawn() { grep -cv '^open ' "$WORK/world.lines" 2>/dev/null || true; }
+# frames: how many frames the game has stepped so far, by its world lines (a
+# case that counts them elsewhere, in a recording, defines its own).
+frames() { local n; n=$(grep -c '^[0-9]' "$WORK/world.lines" 2>/dev/null) || true; echo "${n:-0}"; }
 
-# wait_for_frames N: waits up to 30 s for the game to have stepped N frames.
+# wait_for_frames COUNT: waits up to 30 s for more than COUNT frames.
 wait_for_frames() {
   for _ in $(seq 1 300); do
-    [ "$(frames_drawn)" -ge "$1" ] && return 0
+    [ "$(frames)" -gt "$1" ] && return 0
     sleep 0.1
   done
   return 1

@@ -10,7 +10,7 @@ xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN || fail "the window mana
 sleep 0.6
 [ -f "$WORK/game.status" ] && fail "the game ended while minimised"
 wmctrl -i -a "$game_window" || fail "cannot restore"
-restored=$(frames_drawn)
+restored=$(frames)
 wait_for_frames $((restored + 10)) || fail "no frames after the restore: the game is not running"
 # (The window manager's restore is drawn over a few pictures first.)
 terrain() { [ "$(probe "$1" count 0 0 1536 864 178 255 127)" -gt 100000 ]; }

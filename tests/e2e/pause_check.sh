@@ -17,15 +17,6 @@ still_frames() {
   return 1
 }
 
-# wait_for_frames COUNT: waits up to 30 s for more than COUNT frames.
-wait_for_frames() {
-  for _ in $(seq 1 300); do
-    [ "$(frames)" -gt "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
 # world_facts: kwsim's JSON lines on standard input, the facts lines out.
 world_facts() {
   local json

@@ -20,6 +20,6 @@ game_window=$(wait_for_window "Computer Graphics") || fail "no game window after
 focus "$game_window"
 enter_fullscreen
 press Escape
-status=$(wait_for_exit 15) || fail "Escape did not end the program in fullscreen"
+status=$(wait_for_exit) || fail "Escape did not end the program in fullscreen"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 wait_for_screen 1920x1080 || fail "the desktop's mode did not come back after Escape (it is $(screen_size))"

@@ -41,7 +41,7 @@ sleep 0.5
 s=$(shot installed)
 [ "$(probe "$s" count 700 10 836 30 0 178 127 2)" = 2720 ] || fail "the installed game draws no backdrop"
 press Escape
-status=$(wait_for_exit 15) || fail "Escape did not end the installed game"
+status=$(wait_for_exit) || fail "Escape did not end the installed game"
 [ "$status" = 0 ] || fail "exit code $status from the installed game"
 
 wine "$dir/Uninstall.exe" /S || fail "the silent uninstall failed"

@@ -83,7 +83,7 @@ echo "the uninstall, asked in a message box while the game runs and cancelled: e
 # The game ended, the silent uninstall removes everything.
 focus "$game_window"
 press Escape
-status=$(wait_for_exit 15) || fail "Escape did not end the installed game"
+status=$(wait_for_exit) || fail "Escape did not end the installed game"
 status=$(wine_exit "$dir/Uninstall.exe" /S)
 [ "$status" = 0 ] || fail "the silent uninstall after the game: exit code $status"
 wait_for_copies

@@ -9,8 +9,7 @@
 . "$(dirname "$0")/../../e2e/lib.sh"
 . "$(dirname "$0")/../../e2e/pause_check.sh"
 lines="$WORK/world.lines"
-export KWSHOOTER_WORLD_LINES="Z:$lines"
-frames() { local n; n=$(grep -c '^[0-9]' "$lines" 2>/dev/null) || true; echo "${n:-0}"; }
+export KWSHOOTER_WORLD_LINES="$lines"
 start_wm
 start_game
 xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
@@ -34,5 +33,5 @@ release Right
 [ -n "$walked" ] || fail "the player did not walk on Right after the restore: the game does not take the keys"
 echo "the player walked on from x $stood by frame $walked"
 press Escape
-[ "$(wait_for_exit 10)" = 0 ] || fail "exit code after Escape"
+[ "$(wait_for_exit)" = 0 ] || fail "exit code after Escape"
 check_pause "$lines" "$before" 4

@@ -22,7 +22,7 @@ what=${1:-}
 case $what in minimise | question | switch | move) ;; *) fail "usage: pause.sh minimise|question|switch|move" ;; esac
 pause=5
 lines="$WORK/world.lines"
-export KWSHOOTER_WORLD_LINES="Z:$lines"
+export KWSHOOTER_WORLD_LINES="$lines"
 
 [ "$what" = switch ] && add_window_size_mode
 if [ "$what" = move ]; then
@@ -49,7 +49,6 @@ else
   start_game
 fi
 
-frames() { local n; n=$(grep -c '^[0-9]' "$lines" 2>/dev/null) || true; echo "${n:-0}"; }
 # Where the window is on the screen, as X,Y.
 position() { xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} END {print x "," y}'; }
 
@@ -67,7 +66,7 @@ case $what in
     check_fullscreen_window
     wait_for_frames "$(frames)" || fail "the game did not run after the switch"
     press Escape
-    status=$(wait_for_exit 15) || fail "Escape did not end the game"
+    status=$(wait_for_exit) || fail "Escape did not end the game"
     [ "$status" = 0 ] || fail "exit code $status after Escape"
     check_switch "$lines"
     exit 0
@@ -105,6 +104,6 @@ if [ "$what" = move ]; then
   echo "the window moved from $moved_from to $(position)"
 fi
 press Escape
-status=$(wait_for_exit 15) || fail "Escape did not end the game"
+status=$(wait_for_exit) || fail "Escape did not end the game"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 check_pause "$lines" "$before" "$pause"
