@@ -51,12 +51,16 @@ status=$(wait_for_exit) || fail "Back+Start did not end the game"
 # A pad session recorded: the recording holds the keys the world saw.
 with_pad pad2 "$KWPLAY" --record "$WORK/pad.replay"
 pad button $DPAD_RIGHT 1
-sleep 0.8
+right_frames() { grep -c '^frame [0-9]* right$' "$WORK/pad.replay" 2>/dev/null || true; }
+for _ in $(seq 1 300); do [ "$(right_frames)" -gt 10 ] && break; sleep 0.1; done
 pad unplug
-sleep 0.3
-right_frames=$(grep -c '^frame [0-9]* right$' "$WORK/pad.replay" || true)
-last=$(grep '^frame ' "$WORK/pad.replay" | tail -n 1)
-[ "$right_frames" -gt 10 ] || fail "the recording has only $right_frames frames with Right held"
+[ "$(right_frames)" -gt 10 ] || fail "the recording has only $(right_frames) frames with Right held"
+last=''
+for _ in $(seq 1 300); do
+  last=$(grep '^frame ' "$WORK/pad.replay" | tail -n 1)
+  [ "$last" = "${last% right}" ] && break
+  sleep 0.1
+done
 [ "$last" = "${last% right}" ] || fail "Right is still held after the pad was pulled out: $last"
 press Escape
 [ "$(wait_for_exit)" = 0 ] || fail "kwplay did not end with 0"

@@ -6,18 +6,27 @@
 . "$(dirname "$0")/lib.sh"
 start_wm
 start_game "$KWPLAY" --record "$WORK/session.replay"
-sleep 0.3
-hold Right; sleep 0.5; press space; sleep 0.4; release Right
-hold Up Control_L; sleep 0.4; release Up Control_L
-hold d w; sleep 0.3; release d w
+# seen NAME ...: waits up to 30 s for a recorded frame that holds each of the
+# keys so named, however few frames a loaded machine steps while they are held.
+seen() {
+  local pattern=$(printf '(?=.* %s( |$))' "$@")
+  for _ in $(seq 1 300); do
+    grep -qP "^frame [0-9]+$pattern" "$WORK/session.replay" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  fail "no recorded frame holds $*"
+}
+hold Right; seen right; hold space; seen right space; release space Right
+hold Up Control_L; seen up ctrl; release Up Control_L
+hold d w; seen d w; release d w
 f1_and_answer Return
 refocus_game
-hold Left; sleep 0.3; release Left
+hold Left; seen left; release Left
 xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
 sleep 0.6
 wmctrl -i -a "$game_window" || fail "cannot restore"
 focus "$game_window"
-hold Right Control_R; sleep 0.4; release Right Control_R
+hold Right Control_R; seen right ctrl; release Right Control_R
 press Escape
 status=$(wait_for_exit) || fail "Escape did not end kwplay"
 [ "$status" = 0 ] || fail "exit code $status after Escape"

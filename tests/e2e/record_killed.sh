@@ -4,7 +4,9 @@
 . "$(dirname "$0")/lib.sh"
 start_wm
 start_game "$KWPLAY" --record "$WORK/killed.replay"
-hold Right; sleep 1.0
+hold Right
+recorded() { grep -c '^frame [0-9]* right$' "$WORK/killed.replay" 2>/dev/null || true; }
+for _ in $(seq 1 300); do [ "$(recorded)" -gt 10 ] && break; sleep 0.1; done
 kill -KILL "$game_pid"
 [ "$(wait_for_exit)" = 137 ] || fail "kwplay did not end by the kill"
 release Right
