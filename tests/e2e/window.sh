@@ -8,9 +8,8 @@ geometry=$(xwininfo -id "$game_window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} E
 [ "$geometry" = "1536x864" ] || fail "client area is $geometry, not 1536x864 (80 % of 1920x1080)"
 name=$(xdotool getwindowname "$game_window")
 [ "$name" = "Computer Graphics" ] || fail "title is '$name'"
-sleep 0.3
-s=$(shot start)
-[ "$(probe "$s" count 700 10 836 30 0 178 127 2)" = 2720 ] || fail "no backdrop above the corridor: $(probe "$s" pixel 768 20)"
+backdrop_above() { [ "$(probe "$1" count 700 10 836 30 0 178 127 2)" = 2720 ]; }
+s=$(shot_until start 100 backdrop_above) || fail "no backdrop above the corridor: $(probe "$s" pixel 768 20)"
 [ "$(probe "$s" count 0 0 1536 864 178 255 127)" -gt 100000 ] || fail "no terrain on the screen"
 press Escape
 status=$(wait_for_exit) || fail "Escape did not end the program"
