@@ -20,8 +20,7 @@ enter_fullscreen
 
 press F1
 wait_for_screen 1920x1080 || fail "the second F1 did not bring back 1920x1080 (it is $(screen_size))"
-game_window=$(wait_for_window "Computer Graphics") || fail "no game window after leaving fullscreen"
-focus "$game_window"
+focus_game "no game window with the focus after leaving fullscreen"
 wait_for_cursor visible || fail "the cursor stayed hidden after leaving fullscreen"
 
 enter_fullscreen

@@ -9,8 +9,7 @@ start_wm
 start_game
 press F1
 wait_for_screen 1536x864 || fail "F1 did not switch the display to 1536x864 (it is $(screen_size))"
-game_window=$(wait_for_window "Computer Graphics") || fail "no game window in fullscreen"
-focus "$game_window"
+focus_game "no game window with the focus in fullscreen"
 
 xmessage -geometry 300x100+1100+600 -title "Another window" "another window" &
 other_pid=$!

@@ -42,8 +42,7 @@ chord $Y
 check_fullscreen_window
 chord $Y
 wait_for_screen 1920x1080 || fail "Back+North again did not bring back 1920x1080 (it is $(screen_size))"
-game_window=$(wait_for_window "Computer Graphics") || fail "no game window after leaving fullscreen"
-focus "$game_window"
+focus_game "no game window with the focus after leaving fullscreen"
 chord $START
 status=$(wait_for_exit) || fail "Back+Start did not end the game"
 [ "$status" = 0 ] || fail "exit code $status after Back+Start"

@@ -54,8 +54,7 @@ start_game() {
   game_wrapper=$!
   while [ ! -s "$WORK/game.pid" ]; do sleep 0.01; done
   game_pid=$(cat "$WORK/game.pid")
-  game_window=$(wait_for_window "Computer Graphics") || fail "no window titled \"Computer Graphics\""
-  focus "$game_window"
+  focus_game "no window titled \"Computer Graphics\""
 }
 
 # The waits below return as soon as their state is there; their bounds are
@@ -74,6 +73,26 @@ focus() {
   fail "window $1 never got the keyboard focus"
 }
 
+# focus_game [WHY]: the game's window made the one that key events go to; sets
+# game_window. The window is found by its title again on each try: a display
+# switch replaces it, and the old one can stay mapped for a while beside the
+# new. Fails with WHY (or the default) if no game window ever takes the focus.
+focus_game() {
+  local id
+  for _ in $(seq 1 300); do
+    for id in $(viewable_windows "Computer Graphics"); do
+      xdotool windowactivate "$id" 2>/dev/null || true
+      if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$((id))" ]; then
+        game_window=$id
+        sleep 0.3  # as in focus
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  fail "${1:-no game window ever got the keyboard focus}"
+}
+
 # frames: how many frames the game has stepped so far, by its world lines (a
 # case that counts them elsewhere, in a recording, defines its own).
 frames() { local n; n=$(grep -c '^[0-9]' "$WORK/world.lines" 2>/dev/null) || true; echo "${n:-0}"; }
@@ -87,14 +106,23 @@ wait_for_frames() {
   return 1
 }
 
-# wait_for_window TITLE: prints the id of a mapped window with that exact title.
+# viewable_windows TITLE: the ids of the mapped windows with that exact title.
 # (xwininfo rather than xdotool search, which gives up on the tree of a window
 # manager that has reparented a message box.)
+viewable_windows() {
+  local id
+  for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}'); do
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+  done
+  return 0
+}
+
+# wait_for_window TITLE: prints the id of a mapped window with that exact title.
 wait_for_window() {
+  local id
   for _ in $(seq 1 300); do
-    for id in $(xwininfo -root -tree 2>/dev/null | grep -F "\"$1\": (" | awk '{print $1}'); do
-      xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && { echo "$id"; return 0; }
-    done
+    id=$(viewable_windows "$1" | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.1
   done
   return 1
@@ -169,8 +197,7 @@ f1_and_answer() {
 
 # After Yes: the game's new window, with the keyboard focus.
 refocus_game() {
-  game_window=$(wait_for_window "Computer Graphics") || fail "no game window after Yes"
-  focus "$game_window"
+  focus_game "no game window with the focus after Yes"
 }
 
 # The X server's screen size, as WIDTHxHEIGHT.
@@ -196,14 +223,17 @@ add_window_size_mode() {
 # screen at 0,0, has the keyboard focus, and shows the game.
 check_fullscreen_window() {
   wait_for_screen 1536x864 || fail "F1 did not switch the display to 1536x864 (it is $(screen_size))"
-  game_window=$(wait_for_window "Computer Graphics") || fail "no game window in fullscreen"
-  focus "$game_window"
   local geometry s
-  geometry=$(xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+  # The window that has the focus may still be the one the switch replaces.
+  for _ in $(seq 1 100); do
+    focus_game "no game window with the focus in fullscreen"
+    geometry=$(xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} /Absolute upper-left Y:/ {y=$4} /Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h "+" x "+" y}')
+    [ "$geometry" = "1536x864+0+0" ] && break
+    sleep 0.1
+  done
   [ "$geometry" = "1536x864+0+0" ] || fail "the fullscreen window is $geometry"
-  sleep 0.3
-  s=$(shot fullscreen)
   # The backdrop shows whether the player is alive (above and below the
   # corridor) or not (everywhere); an undrawn window has none of it.
-  [ "$(probe "$s" count 0 0 1536 864 0 178 127 2)" -gt 100000 ] || fail "no game on the fullscreen window"
+  game_shown() { [ "$(probe "$1" count 0 0 1536 864 0 178 127 2)" -gt 100000 ]; }
+  s=$(shot_until fullscreen 100 game_shown) || fail "no game on the fullscreen window"
 }

@@ -16,8 +16,7 @@ enter_fullscreen() {
 enter_fullscreen
 press F1
 wait_for_screen 1920x1080 || fail "the second F1 did not bring back 1920x1080 (it is $(screen_size))"
-game_window=$(wait_for_window "Computer Graphics") || fail "no game window after leaving fullscreen"
-focus "$game_window"
+focus_game "no game window with the focus after leaving fullscreen"
 enter_fullscreen
 press Escape
 status=$(wait_for_exit) || fail "Escape did not end the program in fullscreen"

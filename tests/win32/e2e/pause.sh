@@ -41,6 +41,10 @@ if [ "$what" = move ]; then
     desktop=$(wait_for_window "kwpause - Wine desktop") || fail "no wine desktop window"
     lib_focus "$desktop"
   }
+  focus_game() {
+    game_window=$(wait_for_window "Computer Graphics") || fail "${1:-no game window}"
+    focus "$game_window"
+  }
   wineserver -k 2>/dev/null
   wineserver -p </dev/null >/dev/null 2>&1
   start_game wine explorer /desktop=kwpause,1920x1080 "$KWSHOOTER_EXE"
