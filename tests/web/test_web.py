@@ -624,32 +624,38 @@ def case_fullscreen(b, url):
 
 # The game's own window in fullscreen: the game hides the cursor there, and only there.
 GAME_FULLSCREEN = "Module.canvas.style.cursor === 'none'"
-# What the player does after F1 has taken the game into fullscreen, and whether the page and
-# the game are fullscreen then. A run's end leaves fullscreen (the game closes its window).
+# What the player does (F1 pressed, held down or let go, a replay dropped on the canvas), and
+# whether the page and the game are fullscreen then. A run's end leaves fullscreen (the game
+# closes its window).
 FULLSCREEN_RUN_ROWS = [
-    ("F1 again", ["F1"], False),
-    ("a replay dropped on the canvas: the next run starts as fullscreen ends", ["drop"], False),
-    ("a replay dropped, then F1", ["drop", "F1"], True),
+    ("F1, F1 again", ["F1", "F1"], False),
+    ("F1, a replay dropped: the next run starts as fullscreen ends", ["F1", "drop"], False),
+    ("F1, a replay dropped, F1", ["F1", "drop", "F1"], True),
+    ("F1 held down while a replay is dropped, then let go", ["F1 down", "drop", "F1 up"], False),
 ]
 
 
 def case_fullscreen_runs(b, url):
     """The game's fullscreen follows the toggles it is given, and no others: F1 in and out, and
-    a run started while the page leaves fullscreen (the run before it ended there) gets no
-    toggle of its own: no fullscreen question, the game's window and the page agree."""
+    a run started while the page leaves fullscreen (the run before it ended there), F1 held or
+    not, gets no toggle of its own: no fullscreen question, the game's window and the page agree."""
     replay = os.path.join(SOURCE, "tests", "replays", "win.replay")  # long enough to watch on
     for what, steps, fullscreen in FULLSCREEN_RUN_ROWS:
         Page(b, url)
-        b.press("F1")
-        b.wait_for("%s && %s" % (FULLSCREEN, GAME_FULLSCREEN), 10)
         for step in steps:
-            if step == "F1":
-                leaving = b.evaluate("!!document.fullscreenElement")
-                b.press("F1")
-                b.wait_for("document.fullscreenElement === null" if leaving else FULLSCREEN, 10)
-            else:
+            if step == "drop":
                 drop_file(b, replay)
                 b.wait_for("%s === 'watch' && document.fullscreenElement === null" % RUN_KIND, 10)
+            elif step == "F1 up":
+                b.key("keyUp", "F1")
+            else:
+                leaving = b.evaluate("!!document.fullscreenElement")
+                b.key("keyDown", "F1")
+                if step == "F1":
+                    b.key("keyUp", "F1")
+                # The game's window follows, before anything else is done.
+                b.wait_for("document.fullscreenElement === null && !(%s)" % GAME_FULLSCREEN if leaving
+                           else "%s && %s" % (FULLSCREEN, GAME_FULLSCREEN), 10)
         # Frames run (a question would hold them), with any toggle that was pending taken.
         frames = b.evaluate(FRAMES_RUN)
         b.wait_for("kwPage.state.asking || %s > %d" % (FRAMES_RUN, frames + 10), 10)
@@ -1519,7 +1525,6 @@ def case_link(b, url):
     pack. A link of up to 8,192 characters is made, a longer run's is not: the page says so and
     offers the file. A damaged link says so and plays nothing."""
     Page(b, url)
-    play_some(b, 1.0)
     # The recording grows as the game goes on: shared now and again until its packed bytes
     # have come to each length modulo 3 (base64 pads two of them with '=').
     by_rest = {}
@@ -1537,6 +1542,7 @@ def case_link(b, url):
               "packed bytes of %d modulo 3: the link has padding: ...%s" % (rest, shared[-8:]))
         check(zlib.decompress(link_bytes(shared)) == taken,
               "packed bytes of %d modulo 3: the link does not hold the recording" % rest)
+    play_some(b, 1.0)
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
     recorded = b.evaluate(RUN_LINE)
