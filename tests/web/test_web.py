@@ -285,10 +285,8 @@ def case_keys(b, url):
           "the player did not walk right while Right was held")
 
 
-# Page sizes in CSS pixels and device pixel ratios, one after the other in one game, and
-# whether the size comes while the game is fullscreen (kept there, as a display mode is).
-PAGE_SIZES = [(1000, 700, 1, False), (600, 1000, 1, False), (1000, 700, 2, False), (1280, 720, 1, True),
-              (1920, 1080, 1, False)]
+# Page sizes in CSS pixels and device pixel ratios, one after the other in one game.
+PAGE_SIZES = [(1000, 700, 1), (600, 1000, 1), (1000, 700, 2), (1920, 1080, 1)]
 CENTRE_LINE = (204, 204, 204)
 # Vertical edges of the picture at scroll 0: (world x, world y, colour left, colour right).
 EDGES = [(-6.5, 1.0, BACKDROP, BLACK),      # the corridor's left end
@@ -299,26 +297,14 @@ EDGES = [(-6.5, 1.0, BACKDROP, BLACK),      # the corridor's left end
 def case_resize(b, url):
     """The canvas follows the page's size and pixel ratio: 80 % of the page, the drawing buffer
     in device pixels, the whole canvas drawn with the projection of its new shape, the help line
-    in view, and the centre line 1 device pixel wide. A size that comes in fullscreen is
-    followed once fullscreen has ended: there the game keeps its size, shown over the screen."""
+    in view, and the centre line 1 device pixel wide."""
     p = Page(b, url)
     b.hold("ControlLeft")  # shooting, the player lives through the resizes
-    for width, height, ratio, in_fullscreen in PAGE_SIZES:
-        row = "%dx%d at %g%s" % (width, height, ratio, " in fullscreen" if in_fullscreen else "")
-        if in_fullscreen:
-            b.press("F1")
-            b.wait_for(FULLSCREEN, 10)
-            kept = b.evaluate("[Module.canvas.width, Module.canvas.height]")
+    for width, height, ratio in PAGE_SIZES:
+        row = "%dx%d at %g" % (width, height, ratio)
         b.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
                mobile=False)
         buffer = [int(width * ratio * 0.8), int(height * ratio * 0.8)]
-        if in_fullscreen:
-            b.wait_for("innerWidth === %d && innerHeight === %d" % (width, height), 10)
-            runs_on(b, "%s: the game stopped" % row)  # frames that would have followed the page
-            size = b.evaluate("[Module.canvas.width, Module.canvas.height]")
-            check(size == kept, "%s: the game took the size %s in fullscreen, not keeping its %s" % (row, size, kept))
-            b.press("F1")
-            b.wait_for("document.fullscreenElement === null", 10)
         b.wait_for("Module.canvas.width === %d && Module.canvas.height === %d" % tuple(buffer), 10)
         b.pump(0.2)
         p.measure()
@@ -624,28 +610,40 @@ def case_fullscreen(b, url):
 
 # The game's own window in fullscreen: the game hides the cursor there, and only there.
 GAME_FULLSCREEN = "Module.canvas.style.cursor === 'none'"
-# What the player does (F1 pressed, held down or let go, a replay dropped on the canvas), and
-# whether the page and the game are fullscreen then. A run's end leaves fullscreen (the game
-# closes its window).
-FULLSCREEN_RUN_ROWS = [
+CANVAS_SIZE = "[Module.canvas.width, Module.canvas.height]"
+# What the player does (F1 pressed, held down or let go, a replay dropped on the canvas, the
+# page resized to 1280x720), and whether the page and the game are fullscreen then. A run's
+# end leaves fullscreen (the game closes its window).
+FULLSCREEN_STEP_ROWS = [
     ("F1, F1 again", ["F1", "F1"], False),
     ("F1, a replay dropped: the next run starts as fullscreen ends", ["F1", "drop"], False),
     ("F1, a replay dropped, F1", ["F1", "drop", "F1"], True),
     ("F1 held down while a replay is dropped, then let go", ["F1 down", "drop", "F1 up"], False),
+    ("F1, the page resized, F1: the size followed once fullscreen ends", ["F1", "resize", "F1"], False),
 ]
 
 
-def case_fullscreen_runs(b, url):
+def case_fullscreen_steps(b, url):
     """The game's fullscreen follows the toggles it is given, and no others: F1 in and out, and
     a run started while the page leaves fullscreen (the run before it ended there), F1 held or
-    not, gets no toggle of its own: no fullscreen question, the game's window and the page agree."""
+    not, gets no toggle of its own: no fullscreen question, the game's window and the page agree.
+    In fullscreen the game keeps its size, as in a display mode, whatever the page does; it
+    follows the page once fullscreen has ended."""
     replay = os.path.join(SOURCE, "tests", "replays", "win.replay")  # long enough to watch on
-    for what, steps, fullscreen in FULLSCREEN_RUN_ROWS:
+    for what, steps, fullscreen in FULLSCREEN_STEP_ROWS:
+        desktop(b)
         Page(b, url)
         for step in steps:
             if step == "drop":
                 drop_file(b, replay)
                 b.wait_for("%s === 'watch' && document.fullscreenElement === null" % RUN_KIND, 10)
+            elif step == "resize":
+                kept = b.evaluate(CANVAS_SIZE)
+                b.call("Emulation.setDeviceMetricsOverride", width=1280, height=720, deviceScaleFactor=1, mobile=False)
+                b.wait_for("innerWidth === 1280 && innerHeight === 720", 10)
+                runs_on(b, "%s: the game stopped" % what)  # frames that would have followed the page
+                size = b.evaluate(CANVAS_SIZE)
+                check(size == kept, "%s: the game took the size %s in fullscreen, not keeping its %s" % (what, size, kept))
             elif step == "F1 up":
                 b.key("keyUp", "F1")
             else:
@@ -656,13 +654,17 @@ def case_fullscreen_runs(b, url):
                 # The game's window follows, before anything else is done.
                 b.wait_for("document.fullscreenElement === null && !(%s)" % GAME_FULLSCREEN if leaving
                            else "%s && %s" % (FULLSCREEN, GAME_FULLSCREEN), 10)
-        # Frames run (a question would hold them), with any toggle that was pending taken.
+        # Frames run (a question would hold them), with any toggle or page change that was pending taken.
         frames = b.evaluate(FRAMES_RUN)
         b.wait_for("kwPage.state.asking || %s > %d" % (FRAMES_RUN, frames + 10), 10)
         got = b.evaluate("[!!document.fullscreenElement, %s, kwPage.state.asking]" % GAME_FULLSCREEN)
         check(got == [fullscreen, fullscreen, False], "%s: page fullscreen %s, the game's window fullscreen %s,"
               " the fullscreen question asked %s; not %s" % (what, got[0], got[1], got[2], fullscreen))
         check(b.evaluate("document.body.classList.contains('playing')"), "%s: the run ended" % what)
+        page = b.evaluate("[innerWidth, innerHeight]")
+        check(b.evaluate(CANVAS_SIZE) == [int(0.8 * v) for v in page],
+              "%s: the canvas is %s on a page of %s" % (what, b.evaluate(CANVAS_SIZE), page))
+    desktop(b)
 
 
 # Pages of the tests' own, served beside the site: the game in a frame that an
