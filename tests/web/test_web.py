@@ -643,7 +643,8 @@ def case_fullscreen_steps(b, url):
                 b.wait_for("innerWidth === 1280 && innerHeight === 720", 10)
                 runs_on(b, "%s: the game stopped" % what)  # frames that would have followed the page
                 size = b.evaluate(CANVAS_SIZE)
-                check(size == kept, "%s: the game took the size %s in fullscreen, not keeping its %s" % (what, size, kept))
+                check(size == kept,
+                      "%s: the game took the size %s in fullscreen, not keeping its %s" % (what, size, kept))
             elif step == "F1 up":
                 b.key("keyUp", "F1")
             else:
@@ -1507,7 +1508,7 @@ LINK_LIMIT_ROWS = [(LINK_LIMIT, True), (LINK_LIMIT + 1, False)]
 
 
 def link_bytes(link):
-    """The recording in a link, as the page packs it (base64 without its padding)."""
+    """The deflated recording that a link holds (the page leaves base64's padding off)."""
     data = link.split("#run=")[1]
     return base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))
 
@@ -1524,7 +1525,7 @@ def share_afresh(b, click="document.getElementById('share-run').click(); true"):
 def case_link(b, url):
     """Share by link puts a short run in the address's fragment, and opening the link plays it
     to the same final line; links have no base64 padding, whatever the length of what they
-    pack. A link of up to 8,192 characters is made, a longer run's is not: the page says so and
+    pack. A link of up to 8,192 characters is made, a longer one is not: the page says so and
     offers the file. A damaged link says so and plays nothing."""
     Page(b, url)
     # The recording grows as the game goes on: shared now and again until its packed bytes
