@@ -526,6 +526,37 @@ def case_escape(b, url):
     check(open(p.shot("ended-b"), "rb").read() == a, "frames are still drawn after Escape")
 
 
+# Passes of the game's loop: the page's own animation frames, the game's pass among them.
+AFTER_PASSES = "new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() =>" \
+               " requestAnimationFrame(() => resolve(true)))))"
+# (what the held Escape ends, a run started for it: a game or a replay watched)
+ESCAPE_HELD_ROWS = [("a game", None), ("a replay watched", "win.replay")]
+
+
+def case_escape_held(b, url):
+    """Escape still held down when it has ended a run ends nothing more: New game, given with
+    the key down, waits for its player and plays; only Escape pressed again ends it."""
+    for what, replay in ESCAPE_HELD_ROWS:
+        Page(b, url)
+        if replay:
+            drop_file(b, os.path.join(SOURCE, "tests", "replays", replay))
+            b.wait_for("%s === 'watch' && %s > 0" % (RUN_KIND, FRAMES_RUN), 10)
+        b.key("keyDown", "Escape")  # and held
+        b.wait_for("document.body.classList.contains('ended')", 10)
+        b.evaluate("document.querySelector('#ended .new-game').click(); true")
+        b.wait_for("%s === 'game' && %s" % (RUN_KIND, WAITING), 10)
+        b.evaluate(AFTER_PASSES)
+        check(b.evaluate(RUN_KIND) == "game" and not b.evaluate("document.body.classList.contains('ended')"),
+              "%s ended with Escape held: New game ended at once" % what)
+        start_game(b, "key")
+        runs_on(b, "%s ended with Escape held: the new game does not run" % what)
+        b.key("keyUp", "Escape")
+        runs_on(b, "%s ended with Escape held: the new game stopped as Escape came up" % what)
+        check(b.evaluate(RUN_KIND) == "game", "%s ended with Escape held: the new game ended" % what)
+        b.press("Escape")
+        b.wait_for("document.body.classList.contains('ended')", 10)
+
+
 # (what, the games played before leaving: each but the last ended with Escape, the last
 # ended too or not, whether leaving asks)
 CLOSE_ROWS = [
@@ -576,6 +607,66 @@ def case_fullscreen(b, url):
     b.pump(0.3)
     check(b.evaluate("[Module.canvas.width, Module.canvas.height]") == [W, H], "the canvas changed its size")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended after fullscreen")
+
+
+# The game's own window in fullscreen: the game hides the cursor there, and only there.
+GAME_FULLSCREEN = "Module.canvas.style.cursor === 'none'"
+CANVAS_SIZE = "[Module.canvas.width, Module.canvas.height]"
+# What the player does (F1 pressed, held down or let go, a replay dropped on the canvas, the
+# page resized to 1280x720), and whether the page and the game are fullscreen then. A run's
+# end leaves fullscreen (the game closes its window).
+FULLSCREEN_STEP_ROWS = [
+    ("F1, F1 again", ["F1", "F1"], False),
+    ("F1, a replay dropped: the next run starts as fullscreen ends", ["F1", "drop"], False),
+    ("F1, a replay dropped, F1", ["F1", "drop", "F1"], True),
+    ("F1 held down while a replay is dropped, then let go", ["F1 down", "drop", "F1 up"], False),
+    ("F1, the page resized, F1: the size followed once fullscreen ends", ["F1", "resize", "F1"], False),
+]
+
+
+def case_fullscreen_steps(b, url):
+    """The game's fullscreen follows the toggles it is given, and no others: F1 in and out, and
+    a run started while the page leaves fullscreen (the run before it ended there), F1 held or
+    not, gets no toggle of its own: no fullscreen question, the game's window and the page agree.
+    In fullscreen the game keeps its size, as in a display mode, whatever the page does; it
+    follows the page once fullscreen has ended."""
+    replay = os.path.join(SOURCE, "tests", "replays", "win.replay")  # long enough to watch on
+    for what, steps, fullscreen in FULLSCREEN_STEP_ROWS:
+        desktop(b)
+        Page(b, url)
+        for step in steps:
+            if step == "drop":
+                drop_file(b, replay)
+                b.wait_for("%s === 'watch' && document.fullscreenElement === null" % RUN_KIND, 10)
+            elif step == "resize":
+                kept = b.evaluate(CANVAS_SIZE)
+                b.call("Emulation.setDeviceMetricsOverride", width=1280, height=720, deviceScaleFactor=1, mobile=False)
+                b.wait_for("innerWidth === 1280 && innerHeight === 720", 10)
+                runs_on(b, "%s: the game stopped" % what)  # frames that would have followed the page
+                size = b.evaluate(CANVAS_SIZE)
+                check(size == kept,
+                      "%s: the game took the size %s in fullscreen, not keeping its %s" % (what, size, kept))
+            elif step == "F1 up":
+                b.key("keyUp", "F1")
+            else:
+                leaving = b.evaluate("!!document.fullscreenElement")
+                b.key("keyDown", "F1")
+                if step == "F1":
+                    b.key("keyUp", "F1")
+                # The game's window follows, before anything else is done.
+                b.wait_for("document.fullscreenElement === null && !(%s)" % GAME_FULLSCREEN if leaving
+                           else "%s && %s" % (FULLSCREEN, GAME_FULLSCREEN), 10)
+        # Frames run (a question would hold them), with any toggle or page change that was pending taken.
+        frames = b.evaluate(FRAMES_RUN)
+        b.wait_for("kwPage.state.asking || %s > %d" % (FRAMES_RUN, frames + 10), 10)
+        got = b.evaluate("[!!document.fullscreenElement, %s, kwPage.state.asking]" % GAME_FULLSCREEN)
+        check(got == [fullscreen, fullscreen, False], "%s: page fullscreen %s, the game's window fullscreen %s,"
+              " the fullscreen question asked %s; not %s" % (what, got[0], got[1], got[2], fullscreen))
+        check(b.evaluate("document.body.classList.contains('playing')"), "%s: the run ended" % what)
+        page = b.evaluate("[innerWidth, innerHeight]")
+        check(b.evaluate(CANVAS_SIZE) == [int(0.8 * v) for v in page],
+              "%s: the canvas is %s on a page of %s" % (what, b.evaluate(CANVAS_SIZE), page))
+    desktop(b)
 
 
 # Pages of the tests' own, served beside the site: the game in a frame that an
@@ -1444,11 +1535,58 @@ def packed_link(url, script):
     return url + "index.html#run=" + data
 
 
+# The recording as it is when Share by link is clicked (read in the same task as the click,
+# so that no frame comes between), in base64.
+SHARE_TAKING_BYTES = """(() => {
+  const at = _kwRecording(), bytes = HEAPU8.slice(at, at + _kwRecordingSize());
+  document.getElementById('share-run').click();
+  let binary = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+  return btoa(binary);
+})()"""
+LINK_LIMIT = 8192
+# (the link's length, whether the page shares it)
+LINK_LIMIT_ROWS = [(LINK_LIMIT, True), (LINK_LIMIT + 1, False)]
+
+
+def link_bytes(link):
+    """The deflated recording that a link holds (the page leaves base64's padding off)."""
+    data = link.split("#run=")[1]
+    return base64.urlsafe_b64decode(data + "=" * (-len(data) % 4))
+
+
+def share_afresh(b, click="document.getElementById('share-run').click(); true"):
+    """Share by link with nothing left of the share before: the page's answer, and what `click` gave."""
+    b.evaluate("document.getElementById('run-link').hidden = true; document.getElementById('run-message').textContent"
+               " = ''; true")
+    given = b.evaluate(click)
+    b.wait_for("!document.getElementById('run-link').hidden || %s" % RUN_MESSAGE, 10)
+    return b.evaluate("document.getElementById('link-text').value"), b.evaluate(RUN_MESSAGE), given
+
+
 def case_link(b, url):
     """Share by link puts a short run in the address's fragment, and opening the link plays it
-    to the same final line; a run too long for a link says so and offers the file. A damaged
-    link says so and plays nothing."""
+    to the same final line; links have no base64 padding, whatever the length of what they
+    pack. A link of up to 8,192 characters is made, a longer one is not: the page says so and
+    offers the file. A damaged link says so and plays nothing."""
     Page(b, url)
+    # The recording grows as the game goes on: shared now and again until its packed bytes
+    # have come to each length modulo 3 (base64 pads two of them with '=').
+    by_rest = {}
+    for _ in range(60):
+        frames = b.evaluate(FRAMES_RUN)
+        b.wait_for("%s > %d" % (FRAMES_RUN, frames + 2), 10)
+        shared, message, taken = share_afresh(b, SHARE_TAKING_BYTES)
+        check(shared and not message, "no link while the game goes on: %r" % message)
+        by_rest.setdefault(len(link_bytes(shared)) % 3, (shared, base64.b64decode(taken)))
+        if len(by_rest) == 3:
+            break
+    check(len(by_rest) == 3, "the packed recordings came only to the lengths %s modulo 3" % sorted(by_rest))
+    for rest, (shared, taken) in sorted(by_rest.items()):
+        check("=" not in shared.split("#run=")[1],
+              "packed bytes of %d modulo 3: the link has padding: ...%s" % (rest, shared[-8:]))
+        check(zlib.decompress(link_bytes(shared)) == taken,
+              "packed bytes of %d modulo 3: the link does not hold the recording" % rest)
     play_some(b, 1.0)
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
@@ -1457,17 +1595,28 @@ def case_link(b, url):
     check(link.startswith(url + "index.html#run=") and not message, "no link: %r" % message)
     check(re.match(r"^[A-Za-z0-9_-]+$", link.split("#run=")[1]), "the link is not URL-safe: %s" % link)
     print("a %d-frame run: a link of %d characters" % (json.loads(recorded)["frame"], len(link)))
-    b.evaluate("kwRuns.state.linkLimit = %d; true" % (len(link) - 1))
-    _, message = share_link(b)
-    check("too long for a link" in message and b.evaluate("document.getElementById('run-link').hidden"),
-          "a run one character too long: %r" % message)
-    check(b.evaluate("document.activeElement.classList.contains('save-run')"), "the file is not offered instead")
+    # The limit itself: the page's address made longer (by a query the page ignores) brings
+    # this run's link to the limit, then past it.
+    at_limit = None
+    for length, made in LINK_LIMIT_ROWS:
+        b.evaluate("history.replaceState(null, '', 'index.html?' + 'x'.repeat(%d)); true" % (length - len(link) - 1))
+        shared, message, _ = share_afresh(b)
+        if made:
+            check(len(shared) == length and shared.endswith(link.split("#run=")[1]) and not message,
+                  "a link of %d characters is not made: %r" % (length, message))
+            at_limit = shared
+            continue
+        check(b.evaluate("document.getElementById('run-link').hidden"),
+              "a link of %d characters is made: the limit is not %d" % (len(shared), LINK_LIMIT))
+        check("too long for a link (%d characters; a link holds %d)" % (length, LINK_LIMIT) in message,
+              "a link of %d characters: the page says %r" % (length, message))
+        check(b.evaluate("document.activeElement.classList.contains('save-run')"), "the file is not offered instead")
 
-    open_link(b, link)
+    open_link(b, at_limit)
     b.wait_for("%s === 'watch'" % RUN_KIND, 10)
     b.wait_for("%s.includes('link')" % RUN_ABOUT, 30)
     check(b.evaluate(RUN_LINE) == recorded, "the link's run ends in another line than the recorded one")
-    check(b.evaluate("location.href") == link, "the address no longer holds the run's link")
+    check(b.evaluate("location.href") == at_limit, "the address no longer holds the run's link")
     # A damaged link put into the address of the open page: the run on the page stays.
     b.evaluate("location.hash = %s; true" % json.dumps("#run=" + link.split("#run=")[1][:-5]))
     b.wait_for(RUN_MESSAGE, 10)
@@ -1498,6 +1647,18 @@ def case_link(b, url):
               "%s: something was played" % what)
         check("Nothing to watch" in b.evaluate("document.getElementById('ended').textContent"),
               "%s: the page does not say there is nothing to watch" % what)
+
+    # The links without their padding open to the recordings they were made of.
+    for rest, (shared, taken) in sorted(by_rest.items()):
+        path = os.path.join(WORK, "shared-%d.replay" % rest)
+        with open(path, "wb") as f:
+            f.write(taken)
+        _, final, _ = kwsim(path)
+        open_link(b, shared)
+        b.wait_for("%s === 'watch'" % RUN_KIND, 10)
+        b.wait_for("%s.includes('link')" % RUN_ABOUT, 30)
+        check(b.evaluate(RUN_LINE) + "\n" == final,
+              "packed bytes of %d modulo 3: the link's run does not end as its recording does" % rest)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
