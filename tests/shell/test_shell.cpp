@@ -285,6 +285,24 @@ TEST_F(Shell, ATapWhoseKeyUpArrivesBeforeTheFrameStillCounts) {
     expectAllReleased();
 }
 
+TEST_F(Shell, AKeyStillDownWhenALoopEndsIsNotHeldInTheNext) {
+    // The first game ends on an Escape whose key-up never comes (the page's
+    // New game, a run watched after a game, start another loop in one process).
+    fake.batches = {{key(WindowEvent::keyDown, vkEscape)}};
+    EXPECT_EQ(runGame(play), 0);
+    const long firstFrames = count("frame");
+    EXPECT_EQ(firstFrames, 2);  // the pass before the Escape, and its own
+    // The next loop runs its passes until an Escape of its own (the fake's,
+    // after its batches and idle passes), not on the old one.
+    FakeWindowSystem next;
+    next.log = &log;
+    windowSystem = &next;
+    next.batches = {{}, {}};
+    EXPECT_EQ(runGame(play), 0);
+    EXPECT_EQ(count("frame") - firstFrames, 7);
+    EXPECT_EQ(next.windowsAlive, 0);
+}
+
 TEST_F(Shell, ACloseRequestEndsTheLoopBeforeAnyFurtherFrame) {
     fake.batches = {{{WindowEvent::closeRequest}}};
     const long framesBefore = 1;  // the first pass, before the request arrives
