@@ -94,6 +94,16 @@ def call(port, method, path, body=None, headers=None, timeout=60):
         c.close()
 
 
+def read_to_end(sock):
+    """Everything the server sends on a raw socket until it closes the connection."""
+    answer = b""
+    while True:
+        part = sock.recv(65536)
+        if not part:
+            return answer
+        answer += part
+
+
 def bearer(key):
     return {"Authorization": "Bearer " + key}
 

@@ -8,7 +8,7 @@ import sys
 import urllib.parse
 
 from harness import (KWSIM, SOURCE, WIN, Backend, Server, bearer, call, check, completion_seconds, kwsim_final,
-                     run_cases, variant, work_dir)
+                     read_to_end, run_cases, variant, work_dir)
 
 KWSUBMIT = os.environ.get("KWSUBMIT", "kwsubmit")
 TAS = os.path.join(SOURCE, "tests", "replays", "long", "win_1200fps.replay")
@@ -248,12 +248,7 @@ def main():
             slow.sendall(b"POST /api/runs?name=slow HTTP/1.1\r\nHost: x\r\nContent-Length: 1000\r\n\r\nfreq")
             # The others are served meanwhile.
             check(call(b.port, "GET", "/api/board")[0] == 200, "the board while a client is slow")
-            answer = b""
-            while True:
-                chunk = slow.recv(4096)
-                if not chunk:
-                    break
-                answer += chunk
+            answer = read_to_end(slow)
             slow.close()
             check(b"201" not in answer.split(b"\r\n")[0], "the slow client's run was taken: %r" % answer[:200])
             everyone = call(b.port, "GET", "/api/board?board=open&limit=100")[1]["runs"]

@@ -13,7 +13,7 @@ import sys
 import threading
 import time
 
-from harness import Backend, Failure, Server, bearer, call, check, variant
+from harness import Backend, Failure, Server, bearer, call, check, read_to_end, variant
 
 LIMITS = ["--limit", "submissions_per_minute=100000"]
 
@@ -240,12 +240,7 @@ def burst():
         answered = 0
         for s in sockets:
             s.settimeout(60)
-            answer = b""
-            while True:
-                part = s.recv(65536)
-                if not part:
-                    break
-                answer += part
+            answer = read_to_end(s)
             check(answer.startswith(b"HTTP/1.1 200"), "an answer in the burst: %r" % answer[:200])
             answered += 1
         print("%d connections made while kwruns was stopped: %d answered" % (BURST, answered))
