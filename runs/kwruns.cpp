@@ -112,9 +112,13 @@ int main(int argc, char** argv) {
     server.set_read_timeout(time_t(limit(LimitId::readTimeoutSeconds)), 0);
     server.set_write_timeout(time_t(limit(LimitId::readTimeoutSeconds)), 0);
     server.set_keep_alive_timeout(5);
+    // The library's own options would let a second kwruns listen on the same
+    // port beside this one (SO_REUSEPORT), sharing its clients between two
+    // archives; SO_REUSEADDR alone lets a restart take the port back at once.
     int listening = -1;
     server.set_socket_options([&listening](socket_t sock) {
-        httplib::default_socket_options(sock);
+        const int yes = 1;
+        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
         listening = sock;
     });
     Archive archive(store, reads, options);

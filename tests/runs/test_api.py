@@ -2,13 +2,14 @@
 real PostgreSQL the test starts itself: python3 test_api.py sqlite|postgresql."""
 
 import os
+import shutil
 import socket
 import subprocess
 import sys
 import urllib.parse
 
-from harness import (KWSIM, SOURCE, WIN, Backend, Server, bearer, call, check, completion_seconds, kwsim_final,
-                     read_to_end, run_cases, variant, work_dir)
+from harness import (KWRUNS, KWSIM, SOURCE, WIN, Backend, Failure, Server, bearer, call, check, completion_seconds,
+                     kwsim_final, read_to_end, run_cases, variant, work_dir)
 
 KWSUBMIT = os.environ.get("KWSUBMIT", "kwsubmit")
 TAS = os.path.join(SOURCE, "tests", "replays", "long", "win_1200fps.replay")
@@ -274,14 +275,32 @@ def main():
               "kwsubmit a second time: %s %s" % (p.stdout, p.stderr))
         p = subprocess.run([KWSUBMIT, first], capture_output=True, env=env)
         check(p.returncode == 1 and b"already in the archive" in p.stderr, "the same run again: %s" % p.stderr)
-        import shutil
         shutil.rmtree(config)
+
+    def a_port_in_use_is_refused():
+        # A second kwruns on the archive's port, by mistake (another database,
+        # another version): it must not share the port with the first.
+        scratch = work_dir("second-")
+        try:
+            second = subprocess.Popen([KWRUNS, "--listen", "127.0.0.1:%d" % a.port, "--db",
+                                       "sqlite:" + os.path.join(scratch, "second.sqlite")],
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            try:
+                out, err = second.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                second.kill()
+                out, err = second.communicate()
+                raise Failure("a second kwruns listens on the port in use: %s" % out.decode()[:300])
+            check(second.returncode != 0 and ("cannot listen on 127.0.0.1:%d" % a.port).encode() in err,
+                  "a second kwruns on the port in use: %s %s %s" % (second.returncode, out, err))
+        finally:
+            shutil.rmtree(scratch)
 
     cases = [(fn.__name__, fn) for fn in [
         accepts_the_winning_run, one_run_and_its_recording, duplicate_is_one_run, keys_guard_names,
         refuses_what_does_not_finish, tool_assisted_goes_to_the_open_board, malformed_scripts_in_kwsims_words,
         bad_input_is_refused, paths_outside_the_api, board_pages, operator_removes_a_run, rate_limit_per_address,
-        slow_client_is_dropped, desktop_submit_keeps_name_and_key]]
+        slow_client_is_dropped, desktop_submit_keeps_name_and_key, a_port_in_use_is_refused]]
     try:
         run_cases(cases, sys.argv[2:])
     finally:
