@@ -284,9 +284,12 @@ def case_scroll(b, url):
 
 
 def case_game_over(b, url):
-    """The idle player is killed by the first critter: "Game Over" in black strokes."""
+    """The player, jumping on the spot, is killed by the critters: "Game Over" in black strokes.
+    (An idle player can outlive a loaded machine's long frames: a critter falls through the floor.)"""
     p = Page(b, url)
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)
+    b.hold("Space")
+    b.wait_for(GAME_OVER, 120)
+    b.release("Space")
     b.pump(0.3)
     p.shot("dead")
     check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
@@ -296,8 +299,9 @@ def case_game_over(b, url):
 def case_wait(b, url):
     """A new game waits for its player: a page left untouched for 10 s says so over the canvas,
     has recorded no frame and offers nothing to save; the first key starts the clock with the
-    player at its start, and from there the world runs (the idle player meets the first
-    critter; the wait is long, for a loaded machine's slow frames). New game waits again."""
+    player at its start, and from there the world runs (a player jumping on the spot meets
+    the critters: an idle one can outlive a loaded machine's long frames, a critter falling
+    through the floor). New game waits again."""
     p = Page(b, url, start=None)
     check(b.evaluate(WAITING_SHOWN), "the page does not say that the game waits")
     check("to start" in b.evaluate("document.getElementById('waiting').textContent"), "the waiting words are missing")
@@ -315,7 +319,9 @@ def case_wait(b, url):
     check(line["frame"] == 1 and line["player"]["alive"] and not line["gameOver"],
           "the game was not at its start at its first frame: %s" % line)
     b.evaluate("kwRelease()")
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)  # the clock runs from the first key
+    b.hold("Space")  # the clock runs from the first key: to Game Over
+    b.wait_for(GAME_OVER, 120)
+    b.release("Space")
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
     first = b.evaluate(LATEST_LINE)
@@ -1305,10 +1311,12 @@ def element_centre(b, selector):
 
 
 def again_by_touch(b, url):
-    touch_page(b, url, hold=FIRST_FRAME)
+    p = touch_page(b, url, hold=FIRST_FRAME)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
     b.evaluate("kwRelease()")
+    touches(b, {1: p.controls["jump"][:2]})
     b.wait_for(GAME_OVER, 120)
+    touches(b, {})
     b.wait_for("getComputedStyle(document.getElementById('again')).display !== 'none'", 10)
     check(not b.evaluate("document.body.classList.contains('ended')"), "Game Over ended the game")
     touches(b, {1: element_centre(b, "#again")})
@@ -1351,7 +1359,9 @@ def again_by_mouse(b, url):
     Page(b, url, hold=FIRST_FRAME)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
     b.evaluate("kwRelease()")
+    b.hold("Space")
     b.wait_for(GAME_OVER, 120)
+    b.release("Space")
     b.wait_for("!document.getElementById('new-game').hidden", 10)
     b.click(*element_centre(b, "#new-game"))
 
