@@ -124,16 +124,83 @@ def start_game(b, how="click"):
     b.wait_for("!%s && %s > 0" % (WAITING, FRAMES_RUN), 10)
 
 
+# The page holds the game still while it is hidden (page.js's holdsGame): no frame runs and
+# the world's clock stands still. The one tab of headless Chromium is never hidden, so the
+# cases say it is, as the browser says it when the player turns to another tab, to have the
+# world stand at the state they need however slow the machine is: kwHoldWhen(test) holds it
+# after the first frame whose state (its line, parsed) passes test; kwRunUntil(test) lets a
+# held world run on to such a frame; kwRelease() lets it run on. Keys and page changes made
+# meanwhile reach the game as ever; the world sees them at its next frame.
+HOLD = """(() => {
+  if (window.kwHold) return true;
+  const hold = window.kwHold = { hidden: false, test: null };
+  Object.defineProperty(document, 'hidden', { configurable: true, get: () => hold.hidden });
+  Object.defineProperty(document, 'visibilityState', { configurable: true,
+                                                      get: () => (hold.hidden ? 'hidden' : 'visible') });
+  const hide = (hidden) => {
+    if (hold.hidden === hidden) return;
+    hold.hidden = hidden;
+    document.dispatchEvent(new Event('visibilitychange'));
+  };
+  // Each animation frame, beside the game's: the state of the frame it ran last.
+  const look = () => {
+    if (!hold.hidden && hold.test && _kwFramesRun() > 0) {
+      const line = UTF8ToString(_kwRecordingLine());
+      if (line && hold.test(JSON.parse(line))) {
+        hold.test = null;
+        hide(true);
+      }
+    }
+    requestAnimationFrame(look);
+  };
+  requestAnimationFrame(look);
+  window.kwHoldWhen = (test) => { hold.test = test; return true; };
+  window.kwRunUntil = (test) => { hold.test = test; hide(false); return true; };
+  window.kwRelease = () => { hold.test = null; hide(false); return true; };
+  return true;
+})()"""
+HELD = "kwHold.hidden"
+FIRST_FRAME = "() => true"  # a world held at the first frame it runs
+
+
+def hold_when(b, test):
+    """The world held after its first frame (from now) that passes test (JavaScript, on the
+    frame's line parsed): hold_until then waits for it."""
+    b.evaluate(HOLD)
+    b.evaluate("kwHoldWhen(%s)" % test)
+
+
+def run_until(b, test, what, timeout=60):
+    """The held world let on until a frame passes test; held there again. Its line, parsed."""
+    b.evaluate("kwRunUntil(%s)" % test)
+    return hold_until(b, what, timeout)
+
+
+def hold_until(b, what, timeout=60):
+    try:
+        b.wait_for(HELD, timeout)
+    except CdpError:
+        raise Failure("%s: the world never got there (%s)" % (what, b.evaluate(LATEST_LINE)[:300]))
+    return json.loads(b.evaluate(LATEST_LINE))
+
+
 class Page:
-    def __init__(self, browser, url, page="index.html", start="click", settle=0.4):
-        """The page loaded; its game started by the first input `start` (None: left waiting)."""
+    def __init__(self, browser, url, page="index.html", start="click", settle=0.4, hold=None):
+        """The page loaded; its game started by the first input `start` (None: left waiting).
+        With `hold` (a test for hold_when) the world is held at the first frame that passes
+        it, instead of running on for `settle` seconds."""
         self.b = browser
         self.shots = 0
         browser.navigate(url + page)
         browser.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 30)
+        if hold:
+            hold_when(browser, hold)
         if start:
             start_game(browser, start)
-            browser.pump(settle)
+            if hold:
+                self.line = hold_until(browser, "the game's start")
+            else:
+                browser.pump(settle)
         self.measure()
 
     def measure(self):
@@ -182,9 +249,11 @@ class Page:
 # --- the cases ---
 
 def case_page(b, url):
-    """The canvas at 80 % of the page; backdrop, corridor, terrain, the player, the critters."""
-    p = Page(b, url)
+    """The canvas at 80 % of the page; backdrop, corridor, terrain, the player, the critters
+    (the world held at its first frame, the two critters of the first spawn in it)."""
+    p = Page(b, url, hold=FIRST_FRAME)
     check(p.size == [W, H], "the canvas is %dx%d, not 1536x864" % tuple(p.size))
+    check(p.line["player"]["alive"] and len(p.line["critters"]) == 2, "the first frame is not the start: %s" % p.line)
     p.shot("start")
     p.colour_at(0, 3.9, BACKDROP, "the backdrop above the corridor")
     p.colour_at(0, -3.9, BACKDROP, "the backdrop below the corridor")
@@ -196,25 +265,32 @@ def case_page(b, url):
 
 
 def case_scroll(b, url):
-    """The view follows the player: after shooting the first critter, Right and Space."""
-    p = Page(b, url)
+    """The view follows the player: after shooting the first critter (Ctrl held until the
+    world has one critter left), Right and Space until the view has scrolled half a unit; the
+    world held there for the picture."""
+    p = Page(b, url, hold=FIRST_FRAME)
     p.shot("before")
     x, y = p.at(-1.6 - 0.08, 2.45)
     check(p.count(x, y, x + 1, y + 1, BLACK) == 1, "the corridor left of the upper step is not black")
     b.hold("ControlLeft")
-    b.pump(3.0)
+    shot = run_until(b, "(s) => s.critters.length < 2 || !s.player.alive", "the first critter shot")
+    check(shot["player"]["alive"], "the player died before it shot the first critter: %s" % shot["player"])
     b.hold("ArrowRight", "Space")
-    b.pump(2.6)
+    line = run_until(b, "(s) => s.scrollX < -0.5 || !s.player.alive", "the view scrolled")
     p.shot("after")
     b.release("ArrowRight", "Space", "ControlLeft")
+    check(line["player"]["alive"], "the player died on the way: %s" % line["player"])
     check(p.count(0, 0, W, H, BACKDROP) < 400000, "the view jumped away: the player died")
     check(p.count(x, y, x + 1, y + 1, TERRAIN) == 1, "the upper step did not move left on the screen")
 
 
 def case_game_over(b, url):
-    """The idle player is killed by the first critter: "Game Over" in black strokes."""
+    """The player, jumping on the spot, is killed by the critters: "Game Over" in black strokes.
+    (An idle player can outlive a loaded machine's long frames: a critter falls through the floor.)"""
     p = Page(b, url)
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)
+    b.hold("Space")
+    b.wait_for(GAME_OVER, 120)
+    b.release("Space")
     b.pump(0.3)
     p.shot("dead")
     check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
@@ -224,10 +300,10 @@ def case_game_over(b, url):
 def case_wait(b, url):
     """A new game waits for its player: a page left untouched for 10 s says so over the canvas,
     has recorded no frame and offers nothing to save; the first key starts the clock with the
-    player at its start, and from there the world runs (the idle player meets the first
-    critter; the wait is long, for a loaded machine's slow frames). New game waits again."""
+    player at its start, and from there the world runs (a player jumping on the spot meets
+    the critters: an idle one can outlive a loaded machine's long frames, a critter falling
+    through the floor). New game waits again."""
     p = Page(b, url, start=None)
-    b.evaluate(FRAME_PROBE)
     check(b.evaluate(WAITING_SHOWN), "the page does not say that the game waits")
     check("to start" in b.evaluate("document.getElementById('waiting').textContent"), "the waiting words are missing")
     b.pump(10)
@@ -235,13 +311,18 @@ def case_wait(b, url):
           "frames were recorded before the player came")
     check(b.evaluate("document.querySelector('#runs .save-run').hidden"), "Save is offered before any game")
     check(b.evaluate("kwPage.heldSeconds()") >= 10, "the page did not hold the game while it waited")
+    hold_when(b, FIRST_FRAME)  # the first frame, held for its picture
     b.press("Enter")
-    b.wait_for(FRAMES_RUN + " > 0", 10)
+    line = hold_until(b, "the first frame after the key")
     check(not b.evaluate(WAITING_SHOWN), "the page still says that the game waits")
-    box = b.evaluate("kwProbe()")["player"]
-    check(box is not None and box[2] < 330, "the player is not at the start after the wait: %s" % box)
-    check(not json.loads(b.evaluate(LATEST_LINE))["gameOver"], "the game was over at its first frames")
-    b.wait_for("JSON.parse(%s).gameOver" % LATEST_LINE, 120)  # the clock runs from the first key
+    p.shot("first-frame")
+    check(p.count(200, 0, 320, H, PLAYER) > 2000, "the player is not at the start after the wait")
+    check(line["frame"] == 1 and line["player"]["alive"] and not line["gameOver"],
+          "the game was not at its start at its first frame: %s" % line)
+    b.evaluate("kwRelease()")
+    b.hold("Space")  # the clock runs from the first key: to Game Over
+    b.wait_for(GAME_OVER, 120)
+    b.release("Space")
     b.press("Escape")
     b.wait_for("document.body.classList.contains('ended')", 10)
     first = b.evaluate(LATEST_LINE)
@@ -256,8 +337,9 @@ def case_wait(b, url):
 
 
 def case_keys(b, url):
-    """The game's keys are the game's: the page's default action is prevented for each."""
-    Page(b, url)
+    """The game's keys are the game's: the page's default action is prevented for each (the
+    world held meanwhile, at its first frame). Held down, Right walks the player."""
+    p = Page(b, url, hold=FIRST_FRAME)
     b.evaluate("window.kwSeen = {}; window.addEventListener('keydown', (e) => { kwSeen[e.code] = e.defaultPrevented; });"
                " window.scrollTo(0, 0); true")
     codes = ["ArrowLeft", "ArrowUp", "ArrowRight", "ArrowDown", "KeyW", "KeyA", "KeyS", "KeyD", "Space",
@@ -271,17 +353,14 @@ def case_keys(b, url):
         check(seen[code], "%s kept its default action on the page" % code)
     check(b.evaluate("window.scrollY") == 0, "the page scrolled")
     # Held down, they reach the world: Right walks the player from its start
-    # (x 236 to 309 on the canvas) to the foot of the first step.
-    p = Page.__new__(Page)
-    p.b, p.shots = b, 0
-    rect = b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect(); return [r.left, r.top]; })()")
-    p.left, p.top = int(rect[0]), int(rect[1])
+    # (x 236 to 309 on the canvas) to the foot of the first step, where the world is held.
     p.shot("before-right")
     check(p.count(200, 0, 320, H, PLAYER) > 2000, "the player is not at the start")
     b.hold("ArrowRight")
-    b.pump(1.0)
+    line = run_until(b, "(s) => s.player.touchRight || !s.player.alive", "the player at the first step")
     b.release("ArrowRight")
     p.shot("after-right")
+    check(line["player"]["alive"], "the player died on its way to the first step: %s" % line["player"])
     check(p.count(200, 0, 330, H, PLAYER) < 500 and p.count(330, 0, 700, H, PLAYER) > 2000,
           "the player did not walk right while Right was held")
 
@@ -298,16 +377,20 @@ EDGES = [(-6.5, 1.0, BACKDROP, BLACK),      # the corridor's left end
 def case_resize(b, url):
     """The canvas follows the page's size and pixel ratio: 80 % of the page, the drawing buffer
     in device pixels, the whole canvas drawn with the projection of its new shape, the help line
-    in view, and the centre line 1 device pixel wide."""
-    p = Page(b, url)
-    b.hold("ControlLeft")  # shooting, the player lives through the resizes
+    in view, and the centre line 1 device pixel wide. The world is held at its start (its
+    first frame) and let on one frame at each size, to draw it, so that the player stands
+    where the edges are whatever time the machine takes to resize."""
+    p = Page(b, url, hold=FIRST_FRAME)
     for width, height, ratio in PAGE_SIZES:
         row = "%dx%d at %g" % (width, height, ratio)
         b.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=ratio,
                mobile=False)
         buffer = [int(width * ratio * 0.8), int(height * ratio * 0.8)]
         b.wait_for("Module.canvas.width === %d && Module.canvas.height === %d" % tuple(buffer), 10)
-        b.pump(0.2)
+        frames = b.evaluate(FRAMES_RUN)
+        state = run_until(b, "() => _kwFramesRun() > %d" % frames, "%s: a frame drawn" % row)
+        check(state["player"]["alive"] and state["scrollX"] == 0, "%s: the player is not at its start: %s"
+              % (row, state))
         p.measure()
         p.shot("%dx%d-%g" % (width, height, ratio))
         check([round(v * ratio) for v in p.css_size] == buffer,
@@ -334,7 +417,8 @@ def case_resize(b, url):
         for column in (w // 4, w // 2):
             check(p.count(column, line - 6, column + 1, line + 7, CENTRE_LINE) == 1,
                   "%s: the centre line in column %d is not 1 device pixel wide" % (row, column))
-    b.release("ControlLeft")
+    b.evaluate("kwRelease()")
+    runs_on(b, "the game did not run on after the resizes")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended")
 
 
@@ -364,10 +448,10 @@ FRAME_PROBE = """window.kwProbe = () => new Promise((resolve) => requestAnimatio
 })); true""" % (list(PLAYER), list(WHITE))
 
 
-def touch_page(b, url, touch=True, **metrics):
+def touch_page(b, url, touch=True, hold=None, **metrics):
     b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
     b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, **metrics))
-    p = Page(b, url, start="tap" if touch else "click", settle=0)
+    p = Page(b, url, start="tap" if touch else "click", settle=0, hold=hold)
     b.evaluate(FRAME_PROBE)
     p.controls = b.evaluate("Object.fromEntries(['pad', 'jump', 'fire'].map((id) => {"
                             " const r = document.getElementById(id).getBoundingClientRect();"
@@ -381,12 +465,14 @@ def touches(b, points):
            touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in sorted(points.items())])
 
 
-# (what, the fingers, how long they are held, what the player does)
+# (what, the fingers, what the player does: the fingers are held until the world shows it)
 TOUCH_ROWS = [
-    ("the pad's right side", ["pad-right"], 1.0, {"walks"}),
-    ("fire", ["fire"], 0.9, {"fires"}),
-    ("pad, jump and fire together", ["pad-right", "jump", "fire"], 2.0, {"walks", "jumps", "fires"}),
+    ("the pad's right side", ["pad-right"], {"walks"}),
+    ("fire", ["fire"], {"fires"}),
+    ("pad, jump and fire together", ["pad-right", "jump", "fire"], {"walks", "jumps", "fires"}),
 ]
+FINGER_KEYS = {"pad-right": "right", "jump": "space", "fire": "ctrl"}
+STEP_FACE = -3.0  # the first step's left face, in the world
 
 
 # The world's keys a couple of frames on, when the game has read its pads (and touch) again.
@@ -425,15 +511,24 @@ def case_touch_keys(b, url):
         check(held == sorted(keys), "%s: the world sees %s, not %s" % (what, held, sorted(keys)))
 
 
+def recorded_keys(b, since):
+    """The keys the world held in each frame recorded after `since` (a size of the recording)."""
+    text = b.evaluate("UTF8ToString(_kwRecording() + %d, _kwRecordingSize() - %d)" % (since, since))
+    return [set(line.split()[2:]) for line in text.splitlines() if line.startswith("frame ")]
+
+
 def case_touch(b, url):
     """Touch controls hold the game's keys: the pad's right side walks the player (to the foot
-    of the first step), Jump gets it over the step, Fire fires; several fingers at once. The page
-    does not scroll or zoom meanwhile."""
-    for what, fingers, seconds, does in TOUCH_ROWS:
-        p = touch_page(b, url)
-        start = b.evaluate("kwProbe()")["player"]
-        check(start and start[2] < 330, "%s: the player is not at the start: %s" % (what, start))
-        foot = p.at(-3.0, 0)[0]  # the first step's left face
+    of the first step), Jump gets it over the step, Fire fires; several fingers at once. The
+    fingers are held until the world shows what they do (or 60 s), and the recording says which
+    keys it held meanwhile. The page does not scroll or zoom meanwhile."""
+    for what, fingers, does in TOUCH_ROWS:
+        p = touch_page(b, url, hold=FIRST_FRAME)
+        start = p.line["player"]
+        check(start["alive"] and start["x"] == world_start()["x"], "%s: the player is not at the start: %s"
+              % (what, start))
+        b.evaluate("kwRelease()")
+        since = b.evaluate("_kwRecordingSize()")
         places = {"pad-right": (p.controls["pad"][0] + 0.8 * p.controls["pad"][2], p.controls["pad"][1]),
                   "jump": p.controls["jump"][:2], "fire": p.controls["fire"][:2]}
         points = {}
@@ -446,18 +541,27 @@ def case_touch(b, url):
                 points[1] = (pad[0] + (0.8 + 0.03 * step) * pad[2], pad[1] + 3 * step)
                 b.call("Input.dispatchTouchEvent", type="touchMove",
                        touchPoints=[{"x": x, "y": y, "id": i} for i, (x, y) in sorted(points.items())])
-        # The player's bullets (owner 0) in the world, as each frame leaves it.
+        # The world's frames as they come: the player's bullets (owner 0), and where it is.
         fired = False
-        deadline = time.time() + seconds
+        deadline = time.time() + 60
         while time.time() < deadline:
             b.pump(0.05)
-            fired = fired or b.evaluate("JSON.parse(%s).bullets.some((shot) => shot.owner === 0)" % LATEST_LINE)
+            state = json.loads(b.evaluate(LATEST_LINE))
+            end = state["player"]
+            fired = fired or any(shot["owner"] == 0 for shot in state["bullets"])
+            shown = {"fires": fired, "jumps": end["left"] > STEP_FACE,
+                     "walks": end["touchRight"] or "jumps" in does and end["left"] > STEP_FACE}
+            if all(shown[d] for d in does) or not end["alive"]:
+                break
         touches(b, {})
         b.pump(0.2)
         p.shot("after")
-        end = b.evaluate("kwProbe()")["player"]
-        check(end is not None, "%s: no player after the touch" % what)
-        walked, jumped = end[0] > start[2], end[0] > foot
+        seen = recorded_keys(b, since)
+        keys = {FINGER_KEYS[f] for f in fingers}
+        check(set().union(*seen) == keys and keys in seen, "%s: the world held %s, not %s at once"
+              % (what, sorted(set().union(*seen)), sorted(keys)))
+        check(end["alive"] or all(shown[d] for d in does), "%s: the player died first: %s" % (what, end))
+        walked, jumped = end["x"] > start["x"], end["left"] > STEP_FACE
         check(walked == ("walks" in does), "%s: the player %s" % (what, "walked" if walked else "did not walk"))
         check(jumped == ("jumps" in does), "%s: the player %s the first step" % (what, "got over" if jumped
                                                                              else "did not get over"))
@@ -483,10 +587,11 @@ def case_touch_layout(b, url):
               b.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
                          " return [r.left + 0.1 * r.width, r.bottom - 0.1 * r.height]; })()"))),
               "%s: something is over the canvas where the pad would be" % what)
-    p = touch_page(b, url)
+    p = touch_page(b, url, hold=FIRST_FRAME)
     check(controls_shown(b), "no touch controls on a touch device")
     turn = "getComputedStyle(document.getElementById('turn')).display !== 'none'"
     check(not b.evaluate(turn), "the page asks to turn a device held sideways")
+    b.evaluate("kwRelease()")
     b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=540, height=960))
     b.wait_for(turn, 10)
     b.pump(0.3)
@@ -495,11 +600,15 @@ def case_touch_layout(b, url):
     check(open(p.shot("upright-b"), "rb").read() == a, "the game ran on upright")
     b.call("Emulation.setDeviceMetricsOverride", **PHONE)
     b.wait_for("!(%s)" % turn, 10)
-    b.pump(0.3)
-    runs_on(b, "the game did not go on sideways")
+    hold_when(b, "() => _kwFramesRun() > %d" % (b.evaluate(FRAMES_RUN) + 5))
+    try:
+        b.wait_for(HELD, 10)
+    except CdpError:
+        raise Failure("the game did not go on sideways")
     # The time upright was no long frame for the world: the player is where it stood.
-    box = b.evaluate("kwProbe()")["player"]
-    check(box is not None and box[2] < 330, "the player is not where it stood: %s" % box)
+    player = json.loads(b.evaluate(LATEST_LINE))["player"]
+    check(player["alive"] and player["x"] == p.line["player"]["x"], "the player is not where it stood: %s" % player)
+    b.evaluate("kwRelease()")
     # Full screen, tapped, is the touch player's F1, and the controls come along.
     for entered in (True, False):
         button = b.evaluate("(() => { const r = document.getElementById('fullscreen-button').getBoundingClientRect();"
@@ -587,6 +696,13 @@ def case_close_guard(b, url):
         check(asked == (["beforeunload"] if asks else []), "%s: leaving the page asked %s" % (what, asked))
 
 
+def game_followed(b):
+    """The game has taken the browser's change of fullscreen (its window made anew) and drawn
+    in its new window."""
+    b.wait_for("!kwPage.state.fullscreenToggle", 10)
+    b.evaluate(HELD_AFTER_FRAMES)
+
+
 def case_fullscreen(b, url):
     """F1 asks the browser for fullscreen on the canvas; F1 again leaves it. The game runs on.
     In fullscreen the game's keys are locked for the game, all but Escape."""
@@ -604,7 +720,7 @@ def case_fullscreen(b, url):
     runs_on(b, "the game stopped in fullscreen")
     b.press("F1")
     b.wait_for("document.fullscreenElement === null", 10)
-    b.pump(0.3)
+    game_followed(b)
     check(b.evaluate("[Module.canvas.width, Module.canvas.height]") == [W, H], "the canvas changed its size")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended after fullscreen")
 
@@ -701,7 +817,7 @@ def case_fullscreen_escape(b, url):
           "a held F1 changed fullscreen %d times" % b.evaluate("kwChanges"))
     b.press("Escape")
     b.wait_for("document.fullscreenElement === null", 10)
-    b.pump(0.3)
+    game_followed(b)
     check(not b.evaluate("document.body.classList.contains('ended')"), "Escape in fullscreen ended the game")
     p.measure()
     check(p.size == [W, H] and p.css_size == [W, H], "windowed again at %s, %s CSS" % (p.size, p.css_size))
@@ -1215,15 +1331,27 @@ def kwsim(path):
     return done.returncode, done.stdout, done.stderr
 
 
+@functools.lru_cache(maxsize=None)
+def world_start():
+    """The player at a game's start, as kwsim has it after one frame with no key."""
+    done = subprocess.run([KWSIM, "--final", "-"], input="frequency 60\nframe 1\n", capture_output=True, text=True,
+                          check=True)
+    return json.loads(done.stdout)["player"]
+
+
 def play_some(b, seconds):
-    """Keys as a player presses them: walking, jumping and firing, several at once."""
-    b.hold("ControlLeft", "ArrowRight")
-    b.pump(seconds / 2)
-    b.hold("Space")
-    b.release("ArrowRight")
-    b.pump(seconds / 4)
-    b.release("Space")
-    b.pump(seconds / 4)
+    """Keys as a player presses them: walking, jumping and firing, several at once. Each part
+    lasts its share of `seconds`, and until the world has held its keys in a frame."""
+    for press, release, share, held in [(["ControlLeft", "ArrowRight"], [], 1 / 2, "ctrl right"),
+                                        (["Space"], ["ArrowRight"], 1 / 4, "ctrl space"),
+                                        ([], ["Space"], 1 / 4, "ctrl")]:
+        since = b.evaluate("_kwRecordingSize()")
+        b.hold(*press)
+        b.release(*release)
+        b.pump(seconds * share)
+        b.wait_for("UTF8ToString(_kwRecording() + %d, _kwRecordingSize() - %d).split('\\n').some((l) =>"
+                   " l.startsWith('frame ') && l.split(' ').slice(2).sort().join(' ') === %s)"
+                   % (since, since, json.dumps(held)), 30)
     b.release("ControlLeft")
 
 
@@ -1316,9 +1444,12 @@ def element_centre(b, selector):
 
 
 def again_by_touch(b, url):
-    touch_page(b, url)
+    p = touch_page(b, url, hold=FIRST_FRAME)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
+    b.evaluate("kwRelease()")
+    touches(b, {1: p.controls["jump"][:2]})
     b.wait_for(GAME_OVER, 120)
+    touches(b, {})
     b.wait_for("getComputedStyle(document.getElementById('again')).display !== 'none'", 10)
     check(not b.evaluate("document.body.classList.contains('ended')"), "Game Over ended the game")
     touches(b, {1: element_centre(b, "#again")})
@@ -1345,6 +1476,7 @@ def again_by_pad(b, url):
     b.evaluate("kwHeldAfterFrames()")
     check(b.evaluate(RUN_KIND) == "game" and not b.evaluate(WAITING),
           "Start alone during the game did something")
+    b.wait_for(FRAMES_RUN + " > 10", 30)  # a recording of some frames, for the row to save
     b.evaluate("kwSetPad(0, [8, 9], [0, 0])")
     b.wait_for("document.body.classList.contains('ended')", 10)
     b.evaluate("kwSetPad(0, [8], [0, 0])")  # Start let go first, then Back
@@ -1357,9 +1489,12 @@ def again_by_pad(b, url):
 
 def again_by_mouse(b, url):
     desktop(b)
-    Page(b, url)
+    Page(b, url, hold=FIRST_FRAME)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
+    b.evaluate("kwRelease()")
+    b.hold("Space")
     b.wait_for(GAME_OVER, 120)
+    b.release("Space")
     b.wait_for("!document.getElementById('new-game').hidden", 10)
     b.click(*element_centre(b, "#new-game"))
 
@@ -1499,7 +1634,7 @@ def case_watch(b, url):
     for entered in (True, False):
         b.press("F1")
         b.wait_for(FULLSCREEN if entered else "document.fullscreenElement === null", 10)
-        b.pump(0.4)
+        game_followed(b)
         p.measure()
         p.shot("kept-fullscreen" if entered else "kept-windowed")
         check(level_complete_shown(p), "no \"Level Complete\" %s fullscreen" % ("in" if entered else "after"))
@@ -1510,8 +1645,9 @@ def case_watch(b, url):
     b.evaluate("document.querySelector('#ended .new-game').click(); true")
     b.wait_for("%s === 'game'" % RUN_KIND, 10)
     check(b.evaluate(WAITING) and b.evaluate(FRAMES_RUN) == 0, "New game after a replay does not wait for its player")
+    hold_when(b, FIRST_FRAME)
     start_game(b)
-    b.pump(0.3)
+    hold_until(b, "the new game's first frame")
     p.shot("new-game")
     check(p.count(200, 0, 320, H, PLAYER) > 2000, "New game: the player is not at the start")
 
