@@ -427,32 +427,10 @@ def case_resize(b, url):
 PHONE = dict(width=960, height=540, deviceScaleFactor=2, mobile=True)
 
 
-# The game's own frame, read back right after the game has drawn it (the next animation
-# frame's callbacks run the game's first): the player's box [left, top, right, bottom) in
-# canvas pixels, and how many bullet (white) pixels lie level with it and ahead of it.
-FRAME_PROBE = """window.kwProbe = () => new Promise((resolve) => requestAnimationFrame(() => {
-  const gl = Module.ctx, w = gl.drawingBufferWidth, h = gl.drawingBufferHeight;
-  const px = new Uint8Array(w * h * 4);
-  gl.readPixels(0, 0, w, h, gl.RGBA, gl.UNSIGNED_BYTE, px);
-  const is = (i, c) => Math.abs(px[i] - c[0]) <= 3 && Math.abs(px[i + 1] - c[1]) <= 3 && Math.abs(px[i + 2] - c[2]) <= 3;
-  let box = null;
-  for (let y = 0; y < h; y++) for (let x = 0; x < w; x++) {
-    if (!is(4 * ((h - 1 - y) * w + x), %s)) continue;
-    box = box ? [Math.min(box[0], x), Math.min(box[1], y), Math.max(box[2], x + 1), Math.max(box[3], y + 1)]
-              : [x, y, x + 1, y + 1];
-  }
-  let ahead = 0;
-  if (box) for (let y = box[1]; y < box[3]; y++) for (let x = box[2]; x < Math.min(w, box[2] + 150); x++)
-    if (is(4 * ((h - 1 - y) * w + x), %s)) ahead++;
-  resolve({ player: box, ahead: ahead });
-})); true""" % (list(PLAYER), list(WHITE))
-
-
 def touch_page(b, url, touch=True, hold=None, **metrics):
     b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
     b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, **metrics))
     p = Page(b, url, start="tap" if touch else "click", settle=0, hold=hold)
-    b.evaluate(FRAME_PROBE)
     p.controls = b.evaluate("Object.fromEntries(['pad', 'jump', 'fire'].map((id) => {"
                             " const r = document.getElementById(id).getBoundingClientRect();"
                             " return [id, [r.left + r.width / 2, r.top + r.height / 2, r.width / 2]]; }))")
