@@ -1778,6 +1778,22 @@ def case_link(b, url):
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
+# A steady clock for the pages: each animation frame moves performance.now() on by
+# exactly 1/60 s, so that the world steps 1/60 s a frame however slowly a loaded machine
+# draws. (The world's rules hold for any frame time, but a long one changes what happens:
+# a player landing in a frame of 0.07 s or more can fall through the floor, a critter
+# can pass through a wall of bullets.) The page's waits are timed on it too. Without it:
+# the case that times the page's wait for its player in real seconds, and the one that
+# watches recordings at their pace (a recording's frames bring their own times).
+STEADY_CLOCK = """(() => {
+  let now = performance.now();
+  performance.now = () => now;
+  const tick = () => { now += 1000 / 60; requestAnimationFrame(tick); };
+  requestAnimationFrame(tick);
+})();"""
+REAL_CLOCK_CASES = {"wait", "watch"}
+
+
 def main():
     if len(sys.argv) != 2 or sys.argv[1] not in CASES:
         print("usage: test_web.py %s" % "|".join(CASES), file=sys.stderr)
@@ -1789,6 +1805,8 @@ def main():
     browser = Browser()
     passed = False
     try:
+        if sys.argv[1] not in REAL_CLOCK_CASES:
+            browser.call("Page.addScriptToEvaluateOnNewDocument", source=STEADY_CLOCK)
         CASES[sys.argv[1]](browser, url)
         passed = True
     except (Failure, CdpError) as e:
