@@ -14,7 +14,7 @@
 . "$(dirname "$0")/pause_check.sh"
 what=${1:-}
 case $what in minimise | question | switch) ;; *) fail "usage: pause.sh minimise|question|switch" ;; esac
-pause=5
+pause=8
 recording="$WORK/pause.replay"
 
 start_wm

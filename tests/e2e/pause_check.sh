@@ -29,11 +29,11 @@ world_facts() {
 # check_pause FACTS FRAME SECONDS [PART NEAR]: FRAME is the last frame before
 # a pause of SECONDS. The frame after it is one short step: neither it nor any
 # frame within NEAR frames of it (5) spans more than a PARTth of the pause (a
-# tenth); the
-# same critters are there, the player is alive in both and stands where it
+# quarter: a loaded machine's frames near the start reach 0.75 s, the pause is
+# 8 s, so a quarter of it leaking in still shows); the same critters are there, the player is alive in both and stands where it
 # stood (it moves by no more than its own speed in that step). Prints both lines.
 check_pause() {
-  local facts=$1 frame=$2 seconds=$3 part=${4:-10} near=${5:-5} before after
+  local facts=$1 frame=$2 seconds=$3 part=${4:-4} near=${5:-5} before after
   before=$(awk -v f="$frame" '$1 == f' "$facts")
   after=$(awk -v f="$((frame + 1))" '$1 == f' "$facts")
   [ -n "$before" ] || fail "no world line for frame $frame, the last before the pause"

@@ -15,7 +15,7 @@ start_game
 xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
 xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN || fail "the window manager did not minimise the window"
 before=$(still_frames) || fail "the game went on running frames while minimised"
-sleep 4
+sleep 8
 [ -f "$WORK/game.status" ] && fail "the game ended while minimised"
 [ "$(frames)" = "$before" ] || fail "frames ran while minimised: $before, then $(frames)"
 wmctrl -i -a "$game_window" || fail "cannot restore"
@@ -34,4 +34,4 @@ release Right
 echo "the player walked on from x $stood by frame $walked"
 press Escape
 [ "$(wait_for_exit)" = 0 ] || fail "exit code after Escape"
-check_pause "$lines" "$before" 4
+check_pause "$lines" "$before" 8

@@ -20,7 +20,7 @@
 . "$(dirname "$0")/../../e2e/pause_check.sh"
 what=${1:-}
 case $what in minimise | question | switch | move) ;; *) fail "usage: pause.sh minimise|question|switch|move" ;; esac
-pause=5
+pause=8
 lines="$WORK/world.lines"
 export KWSHOOTER_WORLD_LINES="$lines"
 
