@@ -665,6 +665,7 @@ def case_close_guard(b, url):
                 b.wait_for("%s === 'game'" % RUN_KIND, 10)
             b.wait_for(WAITING, 10)
             b.press("ArrowRight")  # the first key starts the game; the browser asks only on a page the player has used
+            b.wait_for("%s > 0" % FRAMES_RUN, 30)  # the player has arrived: the guard is armed
             if game < games - 1 or end_last:
                 b.press("Escape")
                 b.wait_for("document.body.classList.contains('ended')", 10)
