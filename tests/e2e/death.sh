@@ -2,6 +2,7 @@
 # Waiting at the start, the player is touched by the first critter: the view
 # jumps away and "Game Over" shows in black strokes.
 . "$(dirname "$0")/lib.sh"
+steady_clock
 start_wm
 start_game
 # The first critter reaches the player after about 3.5 s of the game's time,

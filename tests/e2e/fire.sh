@@ -2,6 +2,7 @@
 # Either Ctrl fires a bullet: with Up held it flies up from the player, a white
 # square. And Escape still ends the game while Ctrl is held.
 . "$(dirname "$0")/lib.sh"
+steady_clock
 start_wm
 start_game
 white() { probe "$1" count 0 0 1536 864 255 255 255; }

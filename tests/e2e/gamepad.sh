@@ -6,6 +6,7 @@
 # session replays to the same state, and a pad pulled out while walking leaves
 # nothing held.
 . "$(dirname "$0")/lib.sh"
+steady_clock
 # SDL's game-controller buttons.
 A=0 X=2 Y=3 BACK=4 START=6 DPAD_RIGHT=14
 # with_pad NAME [COMMAND ...]: starts the game with a pad of its own, fed by a
@@ -24,7 +25,7 @@ with_pad pad1
 s=$(shot before)
 is_colour "$s" 560 175 0 0 0 || fail "the corridor left of the upper step is not black"
 pad button $X 1
-sleep 3
+wait_for_frames $(( $(frames) + 180 )) || fail "the game stepped no 3 s of frames"  # 3 s of the game's time
 pad button $DPAD_RIGHT 1
 pad button $A 1
 s=$(shot_until after 120 moved_or_dead)

@@ -38,6 +38,12 @@ start_wm() {
   sleep 0.5
 }
 
+# steady_clock: the games started after it run on a steady clock, 1/60 s a
+# frame (tests/sdl/steady_clock.c), for a case that needs the world to play
+# out as it does at full speed (a walk past critters) on a loaded machine. The
+# Windows game under wine has none: it keeps the real clock.
+steady_clock() { KWSHOOTER_PRELOAD="${STEADY_CLOCK:-} ${KWSHOOTER_PRELOAD:-}"; }
+
 # start_game [COMMAND ARG ...]: runs the game (or COMMAND, a program that opens
 # the game's window) in the background; game_pid holds its process, and its exit
 # status lands in $WORK/game.status. The game writes a line of the world after

@@ -3,13 +3,14 @@
 # screen. First the player shoots the critter that comes down the first step
 # (aiming right, from the start), then jumps its way right past the middle.
 . "$(dirname "$0")/lib.sh"
+steady_clock
 start_wm
 start_game
 s=$(shot before)
 # At scrollX 0 this pixel lies just left of the upper step (x -1.6, y 2.45).
 is_colour "$s" 560 175 0 0 0 || fail "the corridor left of the upper step is not black"
 hold Control_L
-sleep 3
+wait_for_frames $(( $(frames) + 180 )) || fail "the game stepped no 3 s of frames"  # 3 s of the game's time
 hold Right space
 s=$(shot_until after 120 moved_or_dead)
 release Right space Control_L
