@@ -25,7 +25,7 @@ with_pad pad1
 s=$(shot before)
 is_colour "$s" 560 175 0 0 0 || fail "the corridor left of the upper step is not black"
 pad button $X 1
-wait_for_frames $(( $(frames) + 180 )) || fail "the game stepped no 3 s of frames"  # 3 s of the game's time
+wait_for_game_time 3 || fail "the game's clock did not run 3 s on"
 pad button $DPAD_RIGHT 1
 pad button $A 1
 s=$(shot_until after 120 moved_or_dead)

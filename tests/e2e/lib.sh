@@ -103,6 +103,22 @@ focus_game() {
 # case that counts them elsewhere, in a recording, defines its own).
 frames() { local n; n=$(grep -c '^[0-9]' "$WORK/world.lines" 2>/dev/null) || true; echo "${n:-0}"; }
 
+# game_time: the game's time so far, in seconds, by its world lines (the sum of
+# its frames' times).
+game_time() { awk '$1 ~ /^[0-9]+$/ {t += $2} END {printf "%.6f\n", t}' "$WORK/world.lines" 2>/dev/null || echo 0; }
+
+# wait_for_game_time SECONDS: waits (up to 60 s) until SECONDS more of the
+# game's time have passed, on whichever clock it runs.
+wait_for_game_time() {
+  local until
+  until=$(awk -v a="$(game_time)" -v s="$1" 'BEGIN {print a + s}')
+  for _ in $(seq 1 600); do
+    awk -v t="$(game_time)" -v u="$until" 'BEGIN {exit !(t >= u)}' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # wait_for_frames COUNT: waits up to 30 s for more than COUNT frames.
 wait_for_frames() {
   for _ in $(seq 1 300); do

@@ -10,7 +10,7 @@ s=$(shot before)
 # At scrollX 0 this pixel lies just left of the upper step (x -1.6, y 2.45).
 is_colour "$s" 560 175 0 0 0 || fail "the corridor left of the upper step is not black"
 hold Control_L
-wait_for_frames $(( $(frames) + 180 )) || fail "the game stepped no 3 s of frames"  # 3 s of the game's time
+wait_for_game_time 3 || fail "the game's clock did not run 3 s on"
 hold Right space
 s=$(shot_until after 120 moved_or_dead)
 release Right space Control_L
