@@ -13,9 +13,9 @@ void WorldLines::beforeInit() {
 bool WorldLines::frame() {
     const bool ok = host_.frame();
     ++frames_;
-    std::fprintf(out_, "%lld %.9g %s %.9g %.9g %.9g %zu %.6f\n", frames_, double(frameTime),
+    std::fprintf(out_, "%lld %.9g %s %.9g %.9g %.9g %zu %.6f %zu\n", frames_, double(frameTime),
                  player.alive ? "true" : "false", double(player.position().x), double(player.position().y),
-                 double(player.velocity().y), critters.size(), clockSeconds_());
+                 double(player.velocity().y), critters.size(), clockSeconds_(), bullets.size());
     std::fflush(out_);
     return ok;
 }

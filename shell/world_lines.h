@@ -10,9 +10,10 @@
 // Another host's game with a line of the world written after each of its
 // frames, for the end-to-end tests of the game itself (it keeps no recording):
 // they wait for frames and check the world on these lines, not on the clock.
-//   FRAME DT ALIVE PLAYER_X PLAYER_Y PLAYER_VY CRITTERS SECONDS
+//   FRAME DT ALIVE PLAYER_X PLAYER_Y PLAYER_VY CRITTERS SECONDS BULLETS
 // FRAME counts from 1, DT is the frame's measured time in seconds, ALIVE is
-// true or false, SECONDS is the layer's own clock, pauses and all. Each
+// true or false, SECONDS is the layer's own clock, pauses and all, and
+// CRITTERS and BULLETS count the critters and the bullets (of either owner). Each
 // opening of the window (at the start and after each display switch) writes
 // "open SECONDS". Each line is flushed as it is written.
 class WorldLines : public GameHost {

@@ -1,22 +1,33 @@
 #!/usr/bin/env bash
 # Either Ctrl fires a bullet: with Up held it flies up from the player, a white
-# square. And Escape still ends the game while Ctrl is held.
+# square. And Escape still ends the game while Ctrl is held. The world is held
+# still between the steps: the case takes 100 frames of the world, less than
+# the 2 s before the first critter fires.
 . "$(dirname "$0")/lib.sh"
 steady_clock
+hold_world
 start_wm
 start_game
 white() { probe "$1" count 0 0 1536 864 255 255 255; }
 bullet_shown() { [ "$(white "$1")" -ge 9 ]; }
-no_bullet() { [ "$(white "$1")" -lt 9 ]; }
-# fired_with CTRL: a bullet shows while Up and CTRL are held (one leaves every
-# 0.3 s of the game's time while they are).
+# The fire timer runs past 0.3 s.
+let_world_go 20
+# fired_with CTRL: Up and CTRL held in the held world fire one bullet, at the
+# player's centre; ten frames take it up, clear of the player, and the picture
+# shows it. Then it flies on to the ceiling, and is gone.
 fired_with() {
-  shot_until "before-$1" 60 no_bullet >/dev/null || fail "a bullet is still in flight before $1"
+  local s
+  [ "$(bullets)" = 0 ] || fail "$(bullets) bullets before $1"
+  s=$(shot "before-$1")
+  bullet_shown "$s" && fail "a bullet shows before $1 ($(white "$s") white pixels)"
   hold Up "$1"
-  local s status=0
-  s=$(shot_until "bullet-$1" 60 bullet_shown) || status=1
+  wait_for_bullets 1 || fail "no bullet fired with Up and $1 held ($(bullets) on the last world line)"
+  let_world_go 10
+  s=$(shot "bullet-$1")
+  bullet_shown "$s" || fail "no bullet from $1 on the picture (white pixels: $(white "$s"))"
   release Up "$1"
-  [ "$status" = 0 ] || fail "no bullet from $1 on any of 60 screenshots (white pixels on the last: $(white "$s"))"
+  let_world_go 30
+  [ "$(bullets)" = 0 ] || fail "the bullet from $1 did not leave ($(bullets) bullets)"
 }
 fired_with Control_L
 fired_with Control_R

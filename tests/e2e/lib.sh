@@ -44,6 +44,44 @@ start_wm() {
 # Windows game under wine has none: it keeps the real clock.
 steady_clock() { KWSHOOTER_PRELOAD="${STEADY_CLOCK:-} ${KWSHOOTER_PRELOAD:-}"; }
 
+# hold_world: the games started after it (on the steady clock) hold the world
+# still from their first frame, drawn and reading keys, until let_world_go
+# lets it take frames: a case that checks a moment of the world gets it by
+# frames, not by being quick.
+hold_world() {
+  export STEADY_CLOCK_FRAMES="$WORK/clock.frames"
+  world_allowed=0
+  echo 0 >"$STEADY_CLOCK_FRAMES"
+}
+
+# let_world_go FRAMES: lets the held world take FRAMES more frames of 1/60 s,
+# and waits (up to 30 s) until it has, and stands still again.
+let_world_go() {
+  world_allowed=$((world_allowed + $1))
+  echo "$world_allowed" >"$STEADY_CLOCK_FRAMES.new"
+  mv "$STEADY_CLOCK_FRAMES.new" "$STEADY_CLOCK_FRAMES"
+  for _ in $(seq 1 300); do
+    [ "$(moving_frames)" -ge "$world_allowed" ] && return 0
+    sleep 0.1
+  done
+  fail "the world took $(moving_frames) of the $world_allowed frames it was let go"
+}
+
+# moving_frames: how many frames took time, by the world lines.
+moving_frames() { awk '$1 ~ /^[0-9]+$/ && $2 > 0 {n++} END {print n + 0}' "$WORK/world.lines" 2>/dev/null || echo 0; }
+
+# bullets: how many bullets the world holds, by its last line.
+bullets() { awk '$1 ~ /^[0-9]+$/ {n = $9} END {print n + 0}' "$WORK/world.lines" 2>/dev/null || echo 0; }
+
+# wait_for_bullets COUNT: waits up to 30 s for the world to hold COUNT bullets.
+wait_for_bullets() {
+  for _ in $(seq 1 300); do
+    [ "$(bullets)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
 # start_game [COMMAND ARG ...]: runs the game (or COMMAND, a program that opens
 # the game's window) in the background; game_pid holds its process, and its exit
 # status lands in $WORK/game.status. The game writes a line of the world after

@@ -543,8 +543,8 @@ TEST_F(Shell, WorldLinesTellEachFrameAndEachOpening) {
     EXPECT_EQ(frames, count("frame"));
     ASSERT_FALSE(lines.empty());
     char last[256];
-    std::snprintf(last, sizeof last, "%lld %.9g %s %.9g %.9g %.9g %zu %.6f\n", frames, double(frameTime),
+    std::snprintf(last, sizeof last, "%lld %.9g %s %.9g %.9g %.9g %zu %.6f %zu\n", frames, double(frameTime),
                   player.alive ? "true" : "false", double(player.position().x), double(player.position().y),
-                  double(player.velocity().y), critters.size(), seconds);
+                  double(player.velocity().y), critters.size(), seconds, bullets.size());
     EXPECT_EQ(lines.back(), last);
 }
