@@ -241,6 +241,15 @@ wait_for_cursor() {
 is_colour() { [ "$("$PNG_PROBE" "$1" count "$2" "$3" $(($2 + 1)) $(($3 + 1)) "$4" "$5" "$6" 2)" = 1 ]; }
 
 # A key held through XTEST by the focused window.
+# keycode KEYSYM: the X server's keycode for KEYSYM. Given a modifier's name,
+# xdotool presses the first key of that modifier too (Control_R brings
+# Control_L down with it), so a case that tells such keys apart holds keycodes.
+keycode() {
+  local code
+  code=$(xmodmap -pke | awk -v k="$1" '$4 == k {print $2; exit}')
+  [ -n "$code" ] || fail "no key of the X server types $1"
+  echo "$code"
+}
 press() { xdotool key --delay 30 "$@"; }
 hold() { xdotool keydown "$@"; }
 release() { xdotool keyup "$@"; }
