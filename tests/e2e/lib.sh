@@ -39,10 +39,14 @@ start_wm() {
 }
 
 # steady_clock: the games started after it run on a steady clock, 1/60 s a
-# frame (tests/sdl/steady_clock.c), for a case that needs the world to play
-# out as it does at full speed (a walk past critters) on a loaded machine. The
-# Windows game under wine has none: it keeps the real clock.
-steady_clock() { KWSHOOTER_PRELOAD="${STEADY_CLOCK:-} ${KWSHOOTER_PRELOAD:-}"; }
+# frame, for a case that needs the world to play out as it does at full speed
+# (a walk past critters) on a loaded machine: on Linux preloaded into the game
+# (tests/sdl/steady_clock.c), under wine a build of the game with the clock
+# linked in (tests/win32/steady_clock.c). Only the Linux one can hold the world.
+steady_clock() {
+  KWSHOOTER_PRELOAD="${STEADY_CLOCK:-} ${KWSHOOTER_PRELOAD:-}"
+  [ -z "${KWSHOOTER_STEADY_EXE:-}" ] || KWSHOOTER_EXE=$KWSHOOTER_STEADY_EXE
+}
 
 # hold_world: the games started after it (on the steady clock) hold the world
 # still from their first frame, drawn and reading keys, until let_world_go

@@ -57,6 +57,17 @@ string(REPLACE "WINEDLLOVERRIDES=mscoree,mshtml=" "WINEDLLOVERRIDES=mscoree,msht
 windows_test(no_xinput win32_layer_tests --gtest_filter=Win32XInput*)
 set_tests_properties(windows.no_xinput PROPERTIES ENVIRONMENT "${no_xinput_env};KW_NO_XINPUT=1")
 
+# The game on a steady clock (win32/steady_clock.c), for the end-to-end cases
+# that walk past critters: the game's own code, with its counter and buffer
+# swaps redirected at its start.
+set(win32_shell ${PROJECT_SOURCE_DIR}/shell/win32)
+add_executable(kwshooter_steady WIN32 ${win32_shell}/win32_main.cpp ${win32_shell}/win32_resources.rc win32/steady_clock.c)
+set_property(SOURCE ${win32_shell}/win32_resources.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
+set_property(SOURCE ${win32_shell}/win32_resources.rc APPEND PROPERTY OBJECT_DEPENDS
+  ${win32_shell}/kwshooter.manifest ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico)
+target_link_libraries(kwshooter_steady PRIVATE kwwin32 kwshell kwrender kwworld)
+target_link_options(kwshooter_steady PRIVATE -static)
+
 # What Windows reads from the programs' files: version resource, manifest, icon.
 add_executable(pe_probe win32/pe_probe.cpp)
 target_link_libraries(pe_probe PRIVATE version)
@@ -106,7 +117,7 @@ if(KW_LINUX_BUILD)
     endif()
     windows_test(e2e.${case} ${support}/with-xvfb.sh bash ${script})
     set_tests_properties(windows.e2e.${case} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
-      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;NOTICES=${CMAKE_BINARY_DIR}/NOTICES.txt;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;KWSHOOTER_STEADY_EXE=$<TARGET_FILE:kwshooter_steady>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;NOTICES=${CMAKE_BINARY_DIR}/NOTICES.txt;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
   # And with no XInput at all, the game starts and plays by keyboard.
