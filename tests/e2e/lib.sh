@@ -244,7 +244,6 @@ wait_for_cursor() {
 # is_colour FILE X Y R G B: the pixel is that colour, give or take 2 levels a channel.
 is_colour() { [ "$("$PNG_PROBE" "$1" count "$2" "$3" $(($2 + 1)) $(($3 + 1)) "$4" "$5" "$6" 2)" = 1 ]; }
 
-# A key held through XTEST by the focused window.
 # keycode KEYSYM: the X server's keycode for KEYSYM. Given a modifier's name,
 # xdotool presses the first key of that modifier too (Control_R brings
 # Control_L down with it), so a case that tells such keys apart holds keycodes.
@@ -254,6 +253,7 @@ keycode() {
   [ -n "$code" ] || fail "no key of the X server types $1"
   echo "$code"
 }
+# A key held through XTEST by the focused window.
 press() { xdotool key --delay 30 "$@"; }
 hold() { xdotool keydown "$@"; }
 release() { xdotool keyup "$@"; }

@@ -60,13 +60,7 @@ set_tests_properties(windows.no_xinput PROPERTIES ENVIRONMENT "${no_xinput_env};
 # The game on a steady clock (win32/steady_clock.c), for the end-to-end cases
 # that walk past critters: the game's own code, with its counter and buffer
 # swaps redirected at its start.
-set(win32_shell ${PROJECT_SOURCE_DIR}/shell/win32)
-add_executable(kwshooter_steady WIN32 ${win32_shell}/win32_main.cpp ${win32_shell}/win32_resources.rc win32/steady_clock.c)
-set_property(SOURCE ${win32_shell}/win32_resources.rc APPEND PROPERTY INCLUDE_DIRECTORIES ${PROJECT_SOURCE_DIR})
-set_property(SOURCE ${win32_shell}/win32_resources.rc APPEND PROPERTY OBJECT_DEPENDS
-  ${win32_shell}/kwshooter.manifest ${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico)
-target_link_libraries(kwshooter_steady PRIVATE kwwin32 kwshell kwrender kwworld)
-target_link_options(kwshooter_steady PRIVATE -static)
+kwshooter_executable(kwshooter_steady win32/steady_clock.c)
 
 # What Windows reads from the programs' files: version resource, manifest, icon.
 add_executable(pe_probe win32/pe_probe.cpp)
