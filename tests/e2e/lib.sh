@@ -64,12 +64,10 @@ let_world_go() {
   world_allowed=$((world_allowed + $1))
   echo "$world_allowed" >"$STEADY_CLOCK_FRAMES.new"
   mv "$STEADY_CLOCK_FRAMES.new" "$STEADY_CLOCK_FRAMES"
-  for _ in $(seq 1 300); do
-    [ "$(moving_frames)" -ge "$world_allowed" ] && return 0
-    sleep 0.1
-  done
-  fail "the world took $(moving_frames) of the $world_allowed frames it was let go"
+  wait_until world_took_its_frames ||
+    fail "the world took $(moving_frames) of the $world_allowed frames it was let go"
 }
+world_took_its_frames() { [ "$(moving_frames)" -ge "$world_allowed" ]; }
 
 # moving_frames: how many frames took time, by the world lines.
 moving_frames() { awk '$1 ~ /^[0-9]+$/ && $2 > 0 {n++} END {print n + 0}' "$WORK/world.lines" 2>/dev/null || echo 0; }
@@ -78,13 +76,8 @@ moving_frames() { awk '$1 ~ /^[0-9]+$/ && $2 > 0 {n++} END {print n + 0}' "$WORK
 bullets() { awk '$1 ~ /^[0-9]+$/ {n = $9} END {print n + 0}' "$WORK/world.lines" 2>/dev/null || echo 0; }
 
 # wait_for_bullets COUNT: waits up to 30 s for the world to hold COUNT bullets.
-wait_for_bullets() {
-  for _ in $(seq 1 300); do
-    [ "$(bullets)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for_bullets() { wait_until holds_bullets "$1"; }
+holds_bullets() { [ "$(bullets)" = "$1" ]; }
 
 # start_game [COMMAND ARG ...]: runs the game (or COMMAND, a program that opens
 # the game's window) in the background; game_pid holds its process, and its exit
@@ -108,6 +101,15 @@ start_game() {
 # The waits below return as soon as their state is there; their bounds are
 # only there to end a case that will never get it, so they leave a loaded
 # machine plenty of room.
+
+# wait_until TEST [ARG ...]: waits up to 30 s for TEST ARG ... to hold.
+wait_until() {
+  for _ in $(seq 1 300); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
 
 # focus ID: makes the window the one that key events go to, and waits until it is.
 focus() {
@@ -162,13 +164,8 @@ wait_for_game_time() {
 }
 
 # wait_for_frames COUNT: waits up to 30 s for more than COUNT frames.
-wait_for_frames() {
-  for _ in $(seq 1 300); do
-    [ "$(frames)" -gt "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for_frames() { wait_until more_frames_than "$1"; }
+more_frames_than() { [ "$(frames)" -gt "$1" ]; }
 
 # viewable_windows TITLE: the ids of the mapped windows with that exact title.
 # (xwininfo rather than xdotool search, which gives up on the tree of a window
@@ -193,13 +190,7 @@ wait_for_window() {
 }
 
 # wait_for_exit: waits up to 30 s for the game to end; prints its exit status.
-wait_for_exit() {
-  for _ in $(seq 1 300); do
-    [ -f "$WORK/game.status" ] && { cat "$WORK/game.status"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
+wait_for_exit() { wait_until test -f "$WORK/game.status" && cat "$WORK/game.status"; }
 
 # shot NAME: a screenshot of the game window's client area; prints its path.
 shot() {
@@ -234,12 +225,9 @@ moved_or_dead() { is_colour "$1" 560 175 178 255 127 || [ "$(probe "$1" count 0 
 # game to be shown or hidden (the pointer is moved onto the window first).
 wait_for_cursor() {
   xdotool mousemove 700 400
-  for _ in $(seq 1 300); do
-    [ "$("$CURSOR_PROBE")" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until cursor_is "$1"
 }
+cursor_is() { [ "$("$CURSOR_PROBE")" = "$1" ]; }
 
 # is_colour FILE X Y R G B: the pixel is that colour, give or take 2 levels a channel.
 is_colour() { [ "$("$PNG_PROBE" "$1" count "$2" "$3" $(($2 + 1)) $(($3 + 1)) "$4" "$5" "$6" 2)" = 1 ]; }
@@ -277,13 +265,8 @@ refocus_game() {
 screen_size() { xdpyinfo | awk '/dimensions:/ {print $2}'; }
 
 # wait_for_screen SIZE: waits up to 30 s for the screen to be that size.
-wait_for_screen() {
-  for _ in $(seq 1 300); do
-    [ "$(screen_size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_for_screen() { wait_until screen_is "$1"; }
+screen_is() { [ "$(screen_size)" = "$1" ]; }
 
 # Gives Xvfb's one output a mode of the game window's size, so that F1 can
 # really switch the display (Xvfb keeps it only because it runs with -noreset).
