@@ -41,12 +41,13 @@ web_packages=(
   cmake ninja-build dpkg-dev emscripten nodejs chromium python3 brotli
 )
 packages+=("${web_packages[@]}")
-# And what the run archive (runs/) and its tests need: the HTTP and JSON
-# libraries, SQLite, PostgreSQL's client library and server (the tests start
-# their own), OpenSSL for the keys' hashes.
+# And what the run archive (runs/) and its tests need: Boost.Beast (the
+# server's HTTP) and cpp-httplib (kwsubmit's and the load client's), the JSON
+# library, ICU (names as people see them), SQLite, PostgreSQL's client library
+# and server (the tests start their own), OpenSSL for the keys' hashes.
 runs_packages=(
-  cmake ninja-build g++ pkg-config libcpp-httplib-dev nlohmann-json3-dev libsqlite3-dev sqlite3 libpq-dev
-  postgresql libssl-dev python3
+  cmake ninja-build g++ pkg-config libboost-dev libcpp-httplib-dev nlohmann-json3-dev libicu-dev libsqlite3-dev
+  sqlite3 libpq-dev postgresql libssl-dev python3
 )
 packages+=("${runs_packages[@]}")
 

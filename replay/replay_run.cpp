@@ -28,8 +28,11 @@ public:
 
 void holdReplayKeys(unsigned keyMask) { inputRecord.held = replayKeysHeld(keyMask); }
 
-void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame,
-               bool drawEveryFrame) {
+namespace {
+
+// The one loop of both: afterFrame returning false stops it after that frame.
+void runFrames(const Replay& replay, Scene* drawing, bool drawEveryFrame,
+               const std::function<bool(const FrameReport&)>& afterFrame) {
     TextWatch watch;
     Scene* const hostScene = scene;
     scene = &watch;
@@ -55,7 +58,21 @@ void runReplay(const Replay& replay, Scene* drawing, const std::function<void(co
         report.frame = cursor.framesRun();
         report.levelComplete = watch.levelComplete;
         report.gameOver = watch.gameOver;
-        afterFrame(report);
+        if (!afterFrame(report)) break;
     }
     scene = hostScene;
+}
+
+}  // namespace
+
+void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame,
+               bool drawEveryFrame) {
+    runFrames(replay, drawing, drawEveryFrame, [&](const FrameReport& report) {
+        afterFrame(report);
+        return true;
+    });
+}
+
+void runReplayWhile(const Replay& replay, const std::function<bool(const FrameReport&)>& afterFrame) {
+    runFrames(replay, nullptr, false, afterFrame);
 }

@@ -22,3 +22,7 @@ void holdReplayKeys(unsigned keyMask);
 // stepFrame.
 void runReplay(const Replay& replay, Scene* drawing, const std::function<void(const FrameReport&)>& afterFrame,
                bool drawEveryFrame = false);
+
+// The same without drawing, until afterFrame returns false: the frames after
+// that one are not run (the archive stops at the frame that decides a run).
+void runReplayWhile(const Replay& replay, const std::function<bool(const FrameReport&)>& afterFrame);

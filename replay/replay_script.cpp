@@ -117,7 +117,10 @@ bool parseReplay(std::string_view text, Replay& replay, int& errorLine, std::str
     replay = Replay{};
     unfinished = false;
     ScriptBuilder script{replay};
-    std::size_t at = 0;
+    // A UTF-8 byte-order mark, as Notepad puts before a file it saves, is no
+    // part of the first line.
+    const std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    std::size_t at = text.substr(0, byteOrderMark.size()) == byteOrderMark ? byteOrderMark.size() : 0;
     for (int lineNo = 1; at < text.size(); ++lineNo) {
         errorLine = lineNo;
         const std::size_t newline = text.find('\n', at);

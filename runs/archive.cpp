@@ -1,34 +1,23 @@
 #include "archive.h"
 
-#include <httplib.h>
-
 #include <charconv>
 #include <ctime>
 #include <iostream>
-#include <nlohmann/json.hpp>
 
+#include "answers.h"
 #include "keys.h"
 #include "limits.h"
 #include "names.h"
-#include "verify.h"
 
 using nlohmann::json;
 
 namespace {
 
-const char apiPaths[] = "POST /api/runs?name=NAME, GET /api/board, GET /api/runs/ID and GET /api/runs/ID/replay";
-
-void answer(httplib::Response& res, int status, const json& body) {
-    res.status = status;
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace), "application/json");
-}
-
-void refuse(httplib::Response& res, int status, const std::string& sentence) {
-    answer(res, status, json{{"error", sentence}});
-}
+const char apiPaths[] =
+    "POST /api/runs?name=NAME, GET /api/board, GET /api/runs/ID, GET /api/runs/ID/replay and DELETE /api/runs/ID";
 
 // A whole number from `text`, within [minimum, maximum]; nullopt otherwise.
-std::optional<std::int64_t> wholeNumber(const std::string& text, std::int64_t minimum, std::int64_t maximum) {
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
     std::int64_t value = 0;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < minimum || value > maximum)
@@ -45,131 +34,298 @@ std::string utcNow() {
     return text;
 }
 
-// The key in "Authorization: Bearer KEY": empty when there is no header, nullopt when it does not read.
-std::optional<std::string> bearer(const httplib::Request& req) {
-    if (!req.has_header("Authorization")) return std::string();
-    const std::string value = req.get_header_value("Authorization");
-    const std::string scheme = "Bearer ";
-    if (value.rfind(scheme, 0) != 0) return std::nullopt;
-    return value.substr(scheme.size());
+// The key in "Authorization: Bearer KEY" (the scheme in any case): empty when
+// there is no header, nullopt when it does not read.
+std::optional<std::string> bearer(const HttpRequest& request) {
+    const auto value = request.header("Authorization");
+    if (!value) return std::string();
+    std::string_view v = *value;
+    const std::string_view scheme = "bearer";
+    if (v.size() <= scheme.size()) return std::nullopt;
+    for (std::size_t i = 0; i < scheme.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(v[i])) != scheme[i]) return std::nullopt;
+    v.remove_prefix(scheme.size());
+    if (v.front() != ' ' && v.front() != '\t') return std::nullopt;
+    while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
+    while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
+    return std::string(v);
 }
 
-std::optional<std::int64_t> runId(const httplib::Request& req) {
-    return wholeNumber(req.matches[1].str(), 1, INT64_MAX);
+bool formBody(const HttpRequest& request) {
+    const std::string type = request.header("Content-Type").value_or("");
+    return type.rfind("application/x-www-form-urlencoded", 0) == 0 || type.rfind("multipart/form-data", 0) == 0;
+}
+
+std::optional<std::int64_t> bodyLength(const HttpRequest& request) {
+    const auto length = request.header("Content-Length");
+    return length ? wholeNumber(*length, 0, INT64_MAX) : std::optional<std::int64_t>(0);
+}
+
+// "main" (the default) or "open"; nullopt otherwise.
+std::optional<std::string> boardOf(const HttpRequest& request) {
+    const std::string board = request.param("board").value_or("main");
+    if (board != "main" && board != "open") return std::nullopt;
+    return board;
+}
+
+const char badBoard[] = "board must be main (the default) or open";
+const char badKey[] =
+    "the key does not read; send the key the archive gave with the name's first run, as Authorization: Bearer KEY";
+
+// "/api/runs/ID" and "/api/runs/ID/replay": the run's id, and whether it is
+// the recording; nullopt for any other path.
+struct RunPath {
+    std::int64_t id;
+    bool replay;
+};
+std::optional<RunPath> runPath(const std::string& path) {
+    const std::string prefix = "/api/runs/";
+    if (path.rfind(prefix, 0) != 0) return std::nullopt;
+    std::string_view rest(path);
+    rest.remove_prefix(prefix.size());
+    const bool replay = rest.size() > 7 && rest.substr(rest.size() - 7) == "/replay";
+    if (replay) rest.remove_suffix(7);
+    if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+    // A number past the ids' range is no run: the same "no run" answer.
+    const auto id = wholeNumber(rest, 0, INT64_MAX);
+    return RunPath{id.value_or(0), replay};
+}
+
+HttpResponse noRun(const std::string& path) {
+    const std::string id = path.substr(std::string("/api/runs/").size());
+    return refuse(404, "there is no run " + id.substr(0, id.find('/')) + " in the archive");
+}
+
+HttpResponse wrongMethod(const HttpRequest& request, const char* allowed) {
+    HttpResponse r = refuse(405, request.path + " takes " + std::string(allowed) + ", not " + request.method);
+    r.headers.emplace_back("Allow", allowed);
+    return r;
+}
+
+// "TIME.ID.RANK", the board's cursors.
+std::optional<BoardCursor> cursorOf(const std::string& text) {
+    const auto a = text.find('.'), b = a == std::string::npos ? a : text.find('.', a + 1);
+    if (b == std::string::npos) return std::nullopt;
+    const auto time = wholeNumber(std::string_view(text).substr(0, a), 0, INT64_MAX);
+    const auto id = wholeNumber(std::string_view(text).substr(a + 1, b - a - 1), 1, INT64_MAX);
+    const auto rank = wholeNumber(std::string_view(text).substr(b + 1), 1, INT64_MAX);
+    if (!time || !id || !rank) return std::nullopt;
+    return BoardCursor{*time, *id, *rank};
+}
+
+std::string cursorText(const BoardEntry& e) {
+    return std::to_string(e.timeNs) + "." + std::to_string(e.id) + "." + std::to_string(e.rank);
 }
 
 }  // namespace
 
-Archive::Archive(Store& writes, Store& reads, Options options)
-    : store_(writes),
-      reads_(reads),
+HttpResponse serverRefusal(HttpRefusal why) {
+    switch (why) {
+    case HttpRefusal::headersTooLarge: return refuse(LimitId::headerBytes);
+    case HttpRefusal::bodyTooLarge: return refuse(LimitId::bodyBytes);
+    case HttpRefusal::chunked:
+        return refuse(411, "send the recording with its Content-Length, not in chunks");
+    case HttpRefusal::notHttp:
+        return refuse(400, "the request does not read as HTTP/1.1; the API is " + std::string(apiPaths));
+    case HttpRefusal::connections: return refuse(LimitId::connections);
+    case HttpRefusal::addressConnections: return refuse(LimitId::connectionsPerAddress);
+    case HttpRefusal::bodiesFull: return refuse(LimitId::bodiesBytes);
+    case HttpRefusal::failed: break;
+    }
+    return refuse(500, "the archive failed on this request; try again later");
+}
+
+Archive::Archive(Store& writes, Store& reads, Verifiers& verifiers, Options options)
+    : verifiers_(verifiers),
       options_(std::move(options)),
-      verifier_(std::size_t(limit(LimitId::waitingRuns))),
-      database_(std::size_t(limit(LimitId::waitingRuns)) * 4),
-      reader_(std::size_t(limit(LimitId::waitingRuns)) * 4) {}
+      writer_(writes, health_, std::size_t(limit(LimitId::waitingRuns)) * 4),
+      reader_(reads, health_, std::size_t(limit(LimitId::waitingRuns)) * 4) {}
 
-void Archive::install(httplib::Server& server) {
-    // Every answer runs this: the database down is "try again", anything else
-    // a failure the operator sees in the log.
-    auto guarded = [](auto handler) {
-        return [handler](const httplib::Request& req, httplib::Response& res) {
-            try {
-                handler(req, res);
-            } catch (const Unavailable& e) {
-                std::cerr << "kwruns: " << e.what() << "\n";
-                refuse(res, 503, "the archive's database is unavailable; try again in a moment");
-            } catch (const std::exception& e) {
-                std::cerr << "kwruns: " << req.method << " " << req.path << ": " << e.what() << "\n";
-                refuse(res, 500, "the archive failed on this request; try again later");
-            }
-        };
-    };
-    // A job on the database thread, or "busy".
-    auto onDatabase = [this](auto job) {
-        auto result = database_.call(std::move(job));
-        if (!result) throw Unavailable("the database thread has too many requests waiting");
-        return *result;
-    };
-    auto onReader = [this](auto job) {
-        auto result = reader_.call(std::move(job));
-        if (!result) throw Unavailable("the reading thread has too many requests waiting");
-        return *result;
-    };
+HttpHandlers Archive::handlers() {
+    return {[this](const HttpRequest& r) { return head(r); },
+            [this](HttpRequest r, Respond respond) { route(std::move(r), std::move(respond)); }, serverRefusal};
+}
 
-    server.Post("/api/runs", guarded([this, onDatabase](const httplib::Request& req, httplib::Response& res) {
-        std::string address = req.remote_addr;
-        if (options_.trustProxy && (address == "127.0.0.1" || address == "::1") && req.has_header("X-Real-IP"))
-            address = req.get_header_value("X-Real-IP");
-        if (!rate_.allow(address, limit(LimitId::submissionsPerMinute)))
-            return refuse(res, refusalStatus(LimitId::submissionsPerMinute), refusal(LimitId::submissionsPerMinute));
-        const std::string name = req.get_param_value("name");
-        if (!validName(name))
-            return refuse(res, refusalStatus(LimitId::nameCharacters), refusal(LimitId::nameCharacters));
-        const std::string board = req.has_param("board") ? req.get_param_value("board") : "main";
-        if (board != "main" && board != "open")
-            return refuse(res, 400, "board must be main (the default) or open");
-        if (req.body.empty())
-            return refuse(res, 400, "the request has no recording; send the replay file as the request body");
-        if (std::int64_t(req.body.size()) > limit(LimitId::bodyBytes))
-            return refuse(res, refusalStatus(LimitId::bodyBytes), refusal(LimitId::bodyBytes));
-        const auto key = bearer(req);
-        if (!key || (!key->empty() && !looksLikeKey(*key)))
-            return refuse(res, 401, "the key does not read; send the key the archive gave with the name's first run, "
-                                    "as Authorization: Bearer KEY");
-
-        const auto verdict = verifier_.call([&req] { return verifyRecording(req.body); });
-        if (!verdict) return refuse(res, refusalStatus(LimitId::waitingRuns), refusal(LimitId::waitingRuns));
-        if (!verdict->accepted) return refuse(res, verdict->status, verdict->error);
-        if (board == "main" && !verdict->mainBoard) return refuse(res, 422, verdict->mainBoardRefusal);
-
-        NewRun run;
-        run.name = name;
-        run.mainBoard = verdict->mainBoard;
-        run.ticks = verdict->ticks;
-        run.frequency = verdict->frequency;
-        run.timeNs = verdict->timeNs;
-        run.frames = verdict->frames;
-        run.completionFrame = verdict->completionFrame;
-        run.hash = verdict->hash;
-        run.submittedAt = utcNow();
-        run.finalLine = verdict->finalLine;
-        run.recording = verdict->recording;
-        const std::string givenKeyHash = key->empty() ? "" : keyHash(*key);
-        const std::string freshKey = newKey();
-        const std::string freshKeyHash = keyHash(freshKey);
-        const Submitted s =
-            onDatabase([&] { return store_.submit(run, givenKeyHash, freshKeyHash); });
-        switch (s.outcome) {
-        case Outcome::keyNeeded:
-            return refuse(res, 401, "this name is claimed; send its key as Authorization: Bearer KEY, "
-                                    "or choose another name");
-        case Outcome::wrongKey:
-            return refuse(res, 403, "the key does not match this name; send the key you got with the name's first run");
-        case Outcome::duplicate:
-            return refuse(res, 409, "this recording is already in the archive, as run " + std::to_string(s.id));
-        case Outcome::accepted:
-            break;
+std::string Archive::clientAddress(const HttpRequest& request) const {
+    if (options_.trustProxy && request.fromLoopback) {
+        const auto real = request.header("X-Real-IP");
+        if (real) {
+            const std::string key = addressKey(*real);
+            if (!key.empty()) return key;
         }
-        json body{{"id", s.id},
-                  {"rank", s.rank},
-                  {"time", runSeconds(run.ticks, run.frequency)},
-                  {"board", run.mainBoard ? "main" : "open"}};
-        if (s.claimed) body["key"] = freshKey;
-        res.set_header("Location", "/api/runs/" + std::to_string(s.id));
-        answer(res, 201, body);
-    }));
+    }
+    return request.peer;
+}
 
-    server.Get("/api/board", guarded([onReader, this](const httplib::Request& req, httplib::Response& res) {
-        const std::string board = req.has_param("board") ? req.get_param_value("board") : "main";
-        if (board != "main" && board != "open")
-            return refuse(res, 400, "board must be main (the default) or open");
-        const auto offset = req.has_param("offset") ? wholeNumber(req.get_param_value("offset"), 0, INT64_MAX / 2)
-                                                    : std::optional<std::int64_t>(0);
-        const auto count = req.has_param("limit")
-                               ? wholeNumber(req.get_param_value("limit"), 1, limit(LimitId::boardPage))
-                               : std::optional<std::int64_t>(std::min<std::int64_t>(50, limit(LimitId::boardPage)));
-        if (!offset || !count) return refuse(res, refusalStatus(LimitId::boardPage), refusal(LimitId::boardPage));
-        const BoardPage page = onReader([&] { return reads_.board(board, *offset, *count); });
+// What is refused before a body is read: a submission that cannot be taken
+// whatever its recording, and a body sent where none is taken.
+std::optional<HttpResponse> Archive::head(const HttpRequest& request) {
+    const auto length = bodyLength(request);
+    if (!length) return refuse(400, "the Content-Length does not read as a number");
+    if (request.path != "/api/runs" || request.method != "POST") {
+        if (*length > 0) return refuse(400, request.method + " " + request.path + " takes no body");
+        return std::nullopt;
+    }
+    if (formBody(request))
+        return refuse(415, "send the recording itself as the body, as Content-Type: text/plain "
+                           "(curl: --data-binary @FILE -H 'Content-Type: text/plain')");
+    if (!request.queryReads()) return refuse(400, "the query does not read: a '%' must be followed by two hex digits");
+    const auto name = request.param("name");
+    if (!name) return refuse(LimitId::nameCharacters);
+    const NameCheck check = checkName(*name);
+    if (!check.valid) return refuse(400, check.refusal);
+    if (!boardOf(request)) return refuse(400, badBoard);
+    const auto key = bearer(request);
+    if (!key || (!key->empty() && !looksLikeKey(*key))) return refuse(401, badKey);
+    if (*length == 0) return refuse(400, "the request has no recording; send the replay file as the request body");
+    if (!rate_.allow(clientAddress(request), limit(LimitId::submissionsPerMinute)))
+        return refuse(LimitId::submissionsPerMinute);
+    return std::nullopt;
+}
+
+void Archive::route(HttpRequest request, Respond respond) {
+    const std::string& path = request.path;
+    const std::string& method = request.method;
+    if (method == "OPTIONS") {
+        HttpResponse r;
+        r.status = 204;
+        r.contentType.clear();
+        r.headers = {{"Access-Control-Allow-Methods", "GET, POST, DELETE"},
+                     {"Access-Control-Allow-Headers", "Authorization, Content-Type"},
+                     {"Access-Control-Max-Age", "86400"}};
+        commonHeaders(r);
+        return respond(r);
+    }
+    if (path == "/api/runs") {
+        if (method != "POST") return respond(wrongMethod(request, "POST"));
+        return submit(std::move(request), std::move(respond));
+    }
+    if (path == "/api/board") {
+        if (method != "GET") return respond(wrongMethod(request, "GET"));
+        return board(request, std::move(respond));
+    }
+    if (const auto run = runPath(path)) {
+        if (run->replay) {
+            if (method != "GET") return respond(wrongMethod(request, "GET"));
+            if (run->id == 0) return respond(noRun(path));
+            return recording(run->id, std::move(respond));
+        }
+        if (method == "DELETE") return remove(request, run->id, std::move(respond));
+        if (method != "GET") return respond(wrongMethod(request, "GET, DELETE"));
+        if (run->id == 0) return respond(noRun(path));
+        return runInfo(run->id, std::move(respond));
+    }
+    respond(refuse(404, "there is nothing at " + path + "; the API is " + apiPaths));
+}
+
+void Archive::onDatabase(DatabaseThread& thread, Respond respond, std::function<HttpResponse(Store&)> job) {
+    const bool queued = thread.post([this, respond, job](Store& store) {
+        try {
+            HttpResponse r = job(store);
+            health_.worked();
+            respond(std::move(r));
+        } catch (const Unavailable& e) {
+            health_.failed(e.what());
+            respond(refuse(503, "the archive's database is unavailable; try again in a moment"));
+        } catch (const std::exception& e) {
+            std::cerr << "kwruns: a database request failed: " << e.what() << "\n";
+            respond(refuse(500, "the archive failed on this request; try again later"));
+        }
+    });
+    if (!queued) respond(refuse(503, "the archive's database has too many requests waiting; try again in a moment"));
+}
+
+void Archive::submit(HttpRequest request, Respond respond) {
+    const NameCheck name = checkName(request.param("name").value_or(""));
+    const std::string board = boardOf(request).value_or("main");
+    const std::string key = bearer(request).value_or("");
+    const Verifiers::Queued queued = verifiers_.submit(
+        clientAddress(request), std::move(request.body), [this, name, board, key, respond](Verdict verdict) {
+            if (!verdict.accepted) return respond(refuse(verdict.status, verdict.error));
+            if (board == "main" && !verdict.mainBoard) return respond(refuse(422, verdict.mainBoardRefusal));
+            Submission s;
+            NewRun& run = s.run;
+            run.name = name.name;
+            run.skeleton = name.skeleton;
+            run.mainBoard = verdict.mainBoard;
+            run.ticks = verdict.ticks;
+            run.frequency = verdict.frequency;
+            run.timeNs = verdict.timeNs;
+            run.frames = verdict.frames;
+            run.completionFrame = verdict.completionFrame;
+            run.worldHash = verdict.hash;
+            run.submittedAt = utcNow();
+            run.finalLine = verdict.finalLine;
+            run.recording = verdict.recording;
+            s.keyHash = key.empty() ? "" : keyHash(key);
+            const std::string freshKey = newKey();
+            s.newKeyHash = keyHash(freshKey);
+            const bool mainBoard = run.mainBoard;
+            const double seconds = runSeconds(run.ticks, run.frequency);
+            const std::string shownName = run.name;
+            const bool queued = writer_.submit(std::move(s), [=](const Submitted* stored) {
+                if (!stored) return respond(refuse(503, "the archive's database is unavailable; try again in a moment"));
+                switch (stored->outcome) {
+                case Outcome::keyNeeded:
+                    return respond(refuse(401, "this name is claimed; send its key as Authorization: Bearer KEY, "
+                                               "or choose another name"));
+                case Outcome::wrongKey:
+                    return respond(refuse(403, "the key does not match this name; send the key you got with the "
+                                               "name's first run"));
+                case Outcome::duplicate:
+                    return respond(refuse(409, "this run is already in the archive (the same frames with the same "
+                                               "keys, whatever its clock), as run " +
+                                                   std::to_string(stored->id)));
+                case Outcome::lookAlike:
+                    return respond(refuse(409, "the name '" + shownName + "' is too like '" + stored->like +
+                                                   "', which another player has claimed; choose another name"));
+                case Outcome::failed:
+                    std::cerr << "kwruns: a run failed to be stored: " << stored->failure << "\n";
+                    return respond(refuse(500, "the archive failed to store this run; try again later"));
+                case Outcome::accepted:
+                    break;
+                }
+                json body{{"id", stored->id}, {"rank", stored->rank}, {"time", seconds},
+                          {"board", mainBoard ? "main" : "open"}};
+                if (stored->claimed) body["key"] = freshKey;
+                HttpResponse r = answer(201, body);
+                r.headers.emplace_back("Location", "/api/runs/" + std::to_string(stored->id));
+                respond(std::move(r));
+            });
+            if (!queued)
+                respond(refuse(503, "the archive's database has too many runs waiting; try again in a moment"));
+        });
+    if (queued == Verifiers::Queued::full) return respond(refuse(LimitId::waitingRuns));
+    if (queued == Verifiers::Queued::addressFull) return respond(refuse(LimitId::waitingPerAddress));
+}
+
+void Archive::board(const HttpRequest& request, Respond respond) {
+    BoardQuery q;
+    const auto board = boardOf(request);
+    if (!request.queryReads() || !board) return respond(refuse(400, badBoard));
+    q.board = *board;
+    const auto limitText = request.param("limit");
+    const auto count = limitText ? wholeNumber(*limitText, 1, limit(LimitId::boardPage))
+                                 : std::optional<std::int64_t>(std::min<std::int64_t>(50, limit(LimitId::boardPage)));
+    if (!count) return respond(refuse(LimitId::boardPage));
+    q.limit = *count;
+    const auto offsetText = request.param("offset");
+    const auto offset = offsetText ? wholeNumber(*offsetText, 0, limit(LimitId::boardOffset))
+                                   : std::optional<std::int64_t>(0);
+    if (!offset) return respond(refuse(LimitId::boardOffset));
+    q.offset = *offset;
+    for (const char* side : {"after", "before"}) {
+        const auto text = request.param(side);
+        if (!text) continue;
+        const auto cursor = cursorOf(*text);
+        if (!cursor || offsetText || (q.after || q.before))
+            return respond(refuse(400, std::string(side) +
+                                           " must be a page's next or previous field (TIME.ID.RANK), given alone "
+                                           "without offset or the other"));
+        (side == std::string("after") ? q.after : q.before) = cursor;
+    }
+    onDatabase(reader_, respond, [q](Store& store) {
+        const BoardPage page = store.board(q);
         json runs = json::array();
         for (const BoardEntry& e : page.runs)
             runs.push_back({{"rank", e.rank},
@@ -177,92 +333,56 @@ void Archive::install(httplib::Server& server) {
                             {"name", e.name},
                             {"time", runSeconds(e.ticks, e.frequency)},
                             {"date", e.date}});
-        answer(res, 200,
-               json{{"board", board}, {"offset", *offset}, {"limit", *count}, {"total", page.total}, {"runs", runs}});
-    }));
-
-    server.Get(R"(/api/runs/([0-9]+))", guarded([onReader, this](const httplib::Request& req, httplib::Response& res) {
-        const auto id = runId(req);
-        const auto info = id ? onReader([&] { return reads_.run(*id); }) : std::nullopt;
-        if (!info) return refuse(res, 404, "there is no run " + req.matches[1].str() + " in the archive");
-        answer(res, 200,
-               json{{"id", info->id},
-                    {"name", info->name},
-                    {"time", runSeconds(info->ticks, info->frequency)},
-                    {"ticks", info->ticks},
-                    {"frequency", info->frequency},
-                    {"rank", info->rank},
-                    {"board", info->mainBoard ? "main" : "open"},
-                    {"date", info->date},
-                    {"frames", info->frames},
-                    {"completion_frame", info->completionFrame},
-                    {"final", info->finalLine},
-                    {"replay", "/api/runs/" + std::to_string(info->id) + "/replay"}});
-    }));
-
-    server.Get(R"(/api/runs/([0-9]+)/replay)",
-               guarded([onReader, this](const httplib::Request& req, httplib::Response& res) {
-                   const auto id = runId(req);
-                   const auto recording = id ? onReader([&] { return reads_.recording(*id); }) : std::nullopt;
-                   if (!recording)
-                       return refuse(res, 404, "there is no run " + req.matches[1].str() + " in the archive");
-                   res.set_header("Content-Disposition",
-                                  "attachment; filename=\"kwshooter-run-" + std::to_string(*id) + ".replay\"");
-                   res.set_content(*recording, "text/plain; charset=us-ascii");
-               }));
-
-    server.Delete(R"(/api/runs/([0-9]+))", guarded([onDatabase, this](const httplib::Request& req,
-                                                                      httplib::Response& res) {
-        if (options_.adminTokenHash.empty())
-            return refuse(res, 403, "removal is off on this server; start it with --admin-token-file FILE");
-        const auto token = bearer(req);
-        if (!token || token->empty() || !sameHash(keyHash(*token), options_.adminTokenHash))
-            return refuse(res, 403, "removal needs the operator's token as Authorization: Bearer TOKEN");
-        const auto id = runId(req);
-        const bool removed = id && onDatabase([&] { return store_.remove(*id); });
-        if (!removed) return refuse(res, 404, "there is no run " + req.matches[1].str() + " in the archive");
-        answer(res, 200, json{{"removed", *id}});
-    }));
-
-    // The library reads a form's body as parameters (and refuses one over 8
-    // KiB itself): a recording is sent as it is, never as a form.
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        const std::string type = req.get_header_value("Content-Type");
-        if (req.method != "POST" || (type.rfind("application/x-www-form-urlencoded", 0) != 0 &&
-                                     type.rfind("multipart/form-data", 0) != 0))
-            return httplib::Server::HandlerResponse::Unhandled;
-        refuse(res, 415, "send the recording itself as the body, as Content-Type: text/plain "
-                         "(curl: --data-binary @FILE -H 'Content-Type: text/plain')");
-        res.set_header("Access-Control-Allow-Origin", "*");
-        return httplib::Server::HandlerResponse::Handled;
+        const std::int64_t first = page.runs.empty() ? q.offset : page.runs.front().rank - 1;
+        json body{{"board", q.board}, {"offset", first}, {"limit", q.limit}, {"total", page.total}, {"runs", runs}};
+        if (page.more && !page.runs.empty()) body["next"] = cursorText(page.runs.back());
+        if (!page.runs.empty() && page.runs.front().rank > 1) body["previous"] = cursorText(page.runs.front());
+        return answer(200, body);
     });
+}
 
-    // The board page and the game page may be on another address than the
-    // archive: any origin may read it and submit (the key is the only right).
-    server.Options(".*", [](const httplib::Request&, httplib::Response& res) {
-        res.status = 204;
-        res.set_header("Access-Control-Allow-Methods", "GET, POST");
-        res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
-        res.set_header("Access-Control-Max-Age", "86400");
+void Archive::runInfo(std::int64_t id, Respond respond) {
+    onDatabase(reader_, respond, [id](Store& store) {
+        const auto info = store.run(id);
+        if (!info) return refuse(404, "there is no run " + std::to_string(id) + " in the archive");
+        return answer(200, json{{"id", info->id},
+                                {"name", info->name},
+                                {"time", runSeconds(info->ticks, info->frequency)},
+                                {"ticks", info->ticks},
+                                {"frequency", info->frequency},
+                                {"rank", info->rank},
+                                {"board", info->mainBoard ? "main" : "open"},
+                                {"date", info->date},
+                                {"frames", info->frames},
+                                {"completion_frame", info->completionFrame},
+                                {"final", info->finalLine},
+                                {"replay", "/api/runs/" + std::to_string(info->id) + "/replay"}});
     });
-    server.set_post_routing_handler([](const httplib::Request&, httplib::Response& res) {
-        res.set_header("Access-Control-Allow-Origin", "*");
-        res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_header("Cache-Control", "no-store");
+}
+
+void Archive::recording(std::int64_t id, Respond respond) {
+    onDatabase(reader_, respond, [id](Store& store) {
+        const auto recording = store.recording(id);
+        if (!recording) return refuse(404, "there is no run " + std::to_string(id) + " in the archive");
+        HttpResponse r;
+        r.contentType = "text/plain; charset=us-ascii";
+        r.body = *recording;
+        r.headers.emplace_back("Content-Disposition",
+                               "attachment; filename=\"kwshooter-run-" + std::to_string(id) + ".replay\"");
+        commonHeaders(r);
+        return r;
     });
-    // What the library refuses itself (a path outside the API, a body over
-    // the limit, a request that does not read) in the same JSON.
-    server.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        if (res.status == 404)
-            refuse(res, 404, "there is nothing at " + req.path + "; the API is " + apiPaths);
-        else if (res.status == 413)
-            refuse(res, 413, refusal(LimitId::bodyBytes));
-        else if (res.status == 408)
-            refuse(res, 408, refusal(LimitId::readTimeoutSeconds));
-        else
-            refuse(res, res.status, "the request does not read as HTTP the archive takes; the API is " +
-                                        std::string(apiPaths));
-        res.set_header("Access-Control-Allow-Origin", "*");
+}
+
+void Archive::remove(const HttpRequest& request, std::int64_t id, Respond respond) {
+    if (options_.adminTokenHash.empty())
+        return respond(refuse(403, "removal is off on this server; start it with --admin-token-file FILE"));
+    const auto token = bearer(request);
+    if (!token || token->empty() || !sameHash(keyHash(*token), options_.adminTokenHash))
+        return respond(refuse(403, "removal needs the operator's token as Authorization: Bearer TOKEN"));
+    onDatabase(writer_, respond, [id](Store& store) {
+        if (id == 0 || !store.remove(id))
+            return refuse(404, "there is no run " + std::to_string(id) + " in the archive");
+        return answer(200, json{{"removed", id}});
     });
 }

@@ -1,18 +1,18 @@
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
+#include "database_thread.h"
+#include "http_server.h"
 #include "rate_limit.h"
 #include "store.h"
-#include "worker.h"
+#include "verifiers.h"
 
-namespace httplib {
-class Server;
-}
-
-// The API: what a run is, how it is verified and what is refused. The HTTP
-// library does the protocol; the world's verification and the database each
-// run on a thread of their own.
+// The API: what a run is, how it is verified and what is refused, one
+// handler a route. The HTTP server does the protocol; the verifiers and the
+// database's threads do the work, so the server's thread only routes.
 class Archive {
 public:
     struct Options {
@@ -21,15 +21,31 @@ public:
     };
     // `writes` takes the runs; `reads` (its own connection, and thread) serves
     // the board and the runs, so that readers do not wait behind commits.
-    Archive(Store& writes, Store& reads, Options options);
-    void install(httplib::Server& server);
+    Archive(Store& writes, Store& reads, Verifiers& verifiers, Options options);
+    HttpHandlers handlers();
 
 private:
-    Store& store_;
-    Store& reads_;
+    std::optional<HttpResponse> head(const HttpRequest& request);
+    void route(HttpRequest request, Respond respond);
+
+    void submit(HttpRequest request, Respond respond);
+    void board(const HttpRequest& request, Respond respond);
+    void runInfo(std::int64_t id, Respond respond);
+    void recording(std::int64_t id, Respond respond);
+    void remove(const HttpRequest& request, std::int64_t id, Respond respond);
+
+    // A job on a database thread, answered with what it returns; a database
+    // that is down is "try again", a thread with too much waiting "busy".
+    void onDatabase(DatabaseThread& thread, Respond respond, std::function<HttpResponse(Store&)> job);
+    std::string clientAddress(const HttpRequest& request) const;
+
+    Verifiers& verifiers_;
     Options options_;
     RateLimit rate_;
-    Worker verifier_;
-    Worker database_;
-    Worker reader_;
+    Health health_;
+    DatabaseThread writer_;
+    DatabaseThread reader_;
 };
+
+// The sentence for a refusal of the HTTP server itself.
+HttpResponse serverRefusal(HttpRefusal why);

@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
                 run.ticks = 17000000 + (i * 7919) % 10000000;
                 run.timeNs = run.ticks * 1000;
                 run.frames = run.completionFrame = 1000;
-                run.hash = sha256Hex("seed " + std::to_string(i));
+                run.worldHash = sha256Hex("seed " + std::to_string(i));
+                run.skeleton = run.name;
                 run.submittedAt = "2026-01-01T00:00:00Z";
                 run.finalLine = "{}";
                 run.recording = "# seeded by kwruns_bench\n";

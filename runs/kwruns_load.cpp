@@ -1,6 +1,7 @@
 // kwruns_load: many clients at once against a kwruns on this machine, each
-// submitting valid runs (copies of one winning recording on a finer clock, so
-// each is a run of its own at the same time) and invalid ones, and reading the
+// submitting valid runs (one winning recording with other keys on frames
+// where they change nothing but the aim, so each is a run of its own at the
+// same time) and invalid ones, and reading the
 // board. Checks every answer; prints the counts and the latencies. Bounded by
 // count: CLIENTS x REQUESTS requests in all.
 #include <httplib.h>
@@ -30,19 +31,35 @@ struct Settings {
     int clients = 8;
     int requests = 40;
     std::string recording;
-    long long firstVariant = 2;  // variant 1 is the recording itself
+    long long firstVariant = 1;  // run 0 is the recording itself
+    int sources = 1;             // addresses the clients come from: 127.0.0.2 and on
     std::string namePrefix = "load";
     bool validOnly = false;  // every request a valid run: the archive's own throughput
 };
 
-// The recording with its clock `k` times finer: the same frame times, so the
-// same run in the world, but other bytes.
-std::string variant(const Replay& replay, long long k) {
-    std::string text = replayFrequencyLine(replay.frequency * k);
-    for (ReplayStep step : replay.steps) {
-        step.ticks *= k;
-        text += replayStepLine(step);
+// The recording as run `k` of its own: the "down" key added on some of the
+// frames before its completion that do not fire (bit i of k: the i-th such
+// frame), where it changes only that frame's aim. The world sees other keys,
+// so the archive takes it as another run; it plays to the same time.
+std::string distinctRun(const Replay& replay, long long k, std::int64_t lastFrame = 990) {
+    const unsigned down = 1u << 1, ctrl = 1u << 8;
+    std::vector<ReplayStep> frames;
+    for (const ReplayStep& step : replay.steps)
+        for (std::int64_t f = 0; f < step.frames; ++f) frames.push_back({1, step.ticks, step.keyMask});
+    for (std::size_t i = 0; i < frames.size() && std::int64_t(i) < lastFrame && k > 0; ++i) {
+        if (frames[i].keyMask & (down | ctrl)) continue;
+        if (k & 1) frames[i].keyMask |= down;
+        k >>= 1;
     }
+    std::string text = replayFrequencyLine(replay.frequency);
+    std::vector<ReplayStep> merged;
+    for (const ReplayStep& f : frames) {
+        if (!merged.empty() && merged.back().ticks == f.ticks && merged.back().keyMask == f.keyMask)
+            ++merged.back().frames;
+        else
+            merged.push_back(f);
+    }
+    for (const ReplayStep& step : merged) text += replayStepLine(step);
     return text;
 }
 
@@ -72,6 +89,7 @@ int main(int argc, char** argv) {
         else if (arg == "--first-variant") s.firstVariant = std::stoll(value);
         else if (arg == "--names") s.namePrefix = value;
         else if (arg == "--valid-only") s.validOnly = value == "1";
+        else if (arg == "--sources") s.sources = std::max(1, std::min(250, std::stoi(value)));
         else {
             std::fprintf(stderr, "kwruns_load: unknown option %s\n", arg.c_str());
             return 2;
@@ -79,7 +97,7 @@ int main(int argc, char** argv) {
     }
     if (s.port == 0 || s.recording.empty()) {
         std::fprintf(stderr, "usage: kwruns_load --port P --recording WIN.replay [--clients N] [--requests M]\n"
-                             "                   [--first-variant K] [--names PREFIX] [--valid-only 1]\n");
+                             "                   [--first-variant K] [--names PREFIX] [--valid-only 1] [--sources N]\n");
         return 2;
     }
     Replay replay;
@@ -94,7 +112,7 @@ int main(int argc, char** argv) {
         {"never completes", "frequency 60\nrepeat 30 1 right\n", 422},
         {"tool-assisted", "frequency 1\nframe 1 right\n", 422},
         {"empty body", "", 400},
-        {"control character in the name", variant(replay, 1), 400, true},
+        {"control character in the name", distinctRun(replay, 0), 400, true},
     };
 
     std::mutex lock;
@@ -111,6 +129,9 @@ int main(int argc, char** argv) {
         threads.emplace_back([&, c] {
             httplib::Client client(s.host, s.port);
             client.set_read_timeout(60);
+            // Each address has one run in verification at a time: clients from
+            // several addresses show the archive's verifiers side by side.
+            if (s.sources > 1) client.set_interface("127.0.0." + std::to_string(2 + c % s.sources));
             const std::string name = s.namePrefix + "-" + std::to_string(c);
             std::string key;
             for (int i = 0; i < s.requests; ++i) {
@@ -153,7 +174,7 @@ int main(int argc, char** argv) {
                     continue;
                 }
                 const long long k = s.firstVariant + (long long)c * s.requests + i;
-                const auto res = client.Post("/api/runs?name=" + name, headers, variant(replay, k), "text/plain");
+                const auto res = client.Post("/api/runs?name=" + name, headers, distinctRun(replay, k), "text/plain");
                 const double took = ms();
                 if (!res || res->status != 201) {
                     note("valid run: " + (res ? std::to_string(res->status) + " " + res->body

@@ -4,25 +4,54 @@
 
 namespace {
 
-// The table. An hour at 60 frames a second is 216,000 frames; the frame limit
-// leaves room for ten minutes at 1,000 (about 0.2 s of verification).
+// The table. The figures behind each value are in the README ("The limits").
 Limit limits[] = {
     {LimitId::bodyBytes, "body_bytes", 4 << 20, 413,
      "the recording is over {} bytes; this archive takes recordings up to that size", "largest request body, bytes"},
     {LimitId::frames, "frames", 600000, 413,
-     "the recording has more than {} frames; this archive takes runs up to that length", "most frames in a run"},
+     "the run is not decided (Level Complete, or the player's death) within {} frames; this archive takes runs "
+     "up to that length",
+     "most frames verified in a run"},
+    {LimitId::work, "work", 250000000, 413,
+     "the run asks more than {} object-frames of the world (its player, critters and bullets, summed over its "
+     "frames) before it is decided; this archive verifies runs up to that",
+     "most object-frames verified in a run"},
     {LimitId::nameCharacters, "name_characters", 32, 400,
-     "the name must be 1 to {} characters, with no control characters and no space at either end",
+     "the name must be 1 to {} characters, with no control or invisible characters and no space at either end",
      "longest player name, characters"},
     {LimitId::submissionsPerMinute, "submissions_per_minute", 30, 429,
      "more than {} submissions from your address in a minute; wait a minute and submit again",
      "submissions one address may make in a minute"},
-    {LimitId::readTimeoutSeconds, "read_timeout_seconds", 10, 408,
-     "the request did not arrive within {} seconds; send it again", "time a client has to send its request"},
+    {LimitId::requestSeconds, "request_seconds", 10, 408,
+     "the request did not arrive whole within {} seconds of its first byte; send it again",
+     "time a client has to send a whole request"},
+    {LimitId::idleSeconds, "idle_seconds", 5, 408,
+     "the connection sent nothing for {} seconds", "time an open connection may wait before its next request"},
+    {LimitId::headerBytes, "header_bytes", 8192, 431,
+     "the request's line and headers are over {} bytes; send fewer or shorter headers",
+     "largest request line and headers, bytes"},
+    {LimitId::connections, "connections", 1000, 503,
+     "the archive has {} connections open, as many as it takes; try again in a moment", "connections open at once"},
+    {LimitId::connectionsPerAddress, "connections_per_address", 16, 429,
+     "your address has {} connections open to the archive, as many as it takes from one address; close one and "
+     "try again",
+     "connections open at once from one address"},
+    {LimitId::bodiesBytes, "bodies_bytes", 256 << 20, 503,
+     "the archive is taking in {} bytes of recordings at once, as many as it holds; try again in a moment",
+     "bytes of request bodies held at once"},
     {LimitId::boardPage, "board_page", 100, 400,
-     "limit must be a number from 1 to {}, and offset a number from 0", "most runs on one page of the board"},
+     "limit must be a number from 1 to {}", "most runs on one page of the board"},
+    {LimitId::boardOffset, "board_offset", 1000, 400,
+     "offset must be a number from 0 to {}; page further with after=NEXT, the next field of the page before",
+     "largest offset into the board (deeper pages go by after=)"},
     {LimitId::waitingRuns, "waiting_runs", 64, 503,
      "{} runs are already waiting to be verified; try again in a moment", "runs waiting for verification at once"},
+    {LimitId::waitingPerAddress, "waiting_per_address", 4, 429,
+     "{} runs from your address are already waiting to be verified; wait for their answers, then submit again",
+     "runs one address may have waiting for verification"},
+    {LimitId::verifySeconds, "verify_seconds", 20, 422,
+     "verifying the run took longer than {} seconds, so this archive cannot rank it",
+     "time one verification may take before it is stopped"},
     {LimitId::fastestFramesPerSecond, "fastest_frames_per_second", 1000, 422,
      "the main board takes frames no shorter than 1/{} s", "main board: shortest frame, as frames a second"},
     {LimitId::slowestFramesPerSecond, "slowest_frames_per_second", 20, 422,
@@ -63,6 +92,12 @@ bool setLimit(const std::string& assignment, std::string& error) {
     }
     error = "--limit " + assignment + ": no such limit (kwruns --help lists them)";
     return false;
+}
+
+std::vector<std::string> limitAssignments() {
+    std::vector<std::string> out;
+    for (const Limit& l : limits) out.push_back(std::string(l.name) + "=" + std::to_string(l.value));
+    return out;
 }
 
 std::string limitsTable() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // Every limit the archive applies, in one table (limits.cpp): what it is, its
 // value, and the sentence a refused client reads. An operator may change a
@@ -9,11 +10,20 @@
 enum class LimitId {
     bodyBytes,
     frames,
+    work,
     nameCharacters,
     submissionsPerMinute,
-    readTimeoutSeconds,
+    requestSeconds,
+    idleSeconds,
+    headerBytes,
+    connections,
+    connectionsPerAddress,
+    bodiesBytes,
     boardPage,
+    boardOffset,
     waitingRuns,
+    waitingPerAddress,
+    verifySeconds,
     fastestFramesPerSecond,
     slowestFramesPerSecond,
     count
@@ -35,5 +45,7 @@ std::string refusal(LimitId id);
 int refusalStatus(LimitId id);
 // Sets a limit by name from "NAME=VALUE"; false with `error` set when it does not read.
 bool setLimit(const std::string& assignment, std::string& error);
+// Every limit in force as "NAME=VALUE" (what a verifier process is started with).
+std::vector<std::string> limitAssignments();
 // The table as text, one limit a line.
 std::string limitsTable();

@@ -6,6 +6,10 @@
 
 namespace {
 
+const char cannotWrite[] =
+    "cannot be written; kwruns writes every run it takes: check the permissions of the file and of its folder "
+    "(SQLite writes its log beside the file)";
+
 class Sqlite : public Database {
 public:
     explicit Sqlite(std::string path) : path_(std::move(path)) {}
@@ -25,11 +29,24 @@ public:
             db_ = nullptr;
             throw std::runtime_error("cannot open the SQLite database '" + path_ + "': " + why);
         }
+        // Opened for writing, SQLite still opens a file it may only read, and
+        // fails at the first write: the server would start, then refuse every run.
+        if (sqlite3_db_readonly(db_, "main") == 1) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw std::runtime_error("the SQLite file '" + path_ + "' " + cannotWrite);
+        }
         // A back-up (sqlite3 .backup) may hold the file a moment.
         sqlite3_busy_timeout(db_, 10000);
         // The write-ahead log, synced at every commit: an acknowledged run
         // survives the server being killed, and the machine losing power.
-        execute("PRAGMA journal_mode=WAL");
+        try {
+            execute("PRAGMA journal_mode=WAL");
+        } catch (const std::exception& e) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+            throw std::runtime_error("the SQLite file '" + path_ + "' (" + e.what() + ") " + cannotWrite);
+        }
         execute("PRAGMA synchronous=FULL");
         execute("PRAGMA foreign_keys=ON");
         ++connections_;

@@ -1,5 +1,6 @@
 #include "store.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "keys.h"
@@ -32,44 +33,85 @@ const Migration migrations[] = {
      {"CREATE TABLE boards (board TEXT PRIMARY KEY, players BIGINT NOT NULL)",
       "INSERT INTO boards (board, players) SELECT 'main', COUNT(*) FROM best WHERE board = 'main'",
       "INSERT INTO boards (board, players) SELECT 'open', COUNT(*) FROM best WHERE board = 'open'"}},
+    // A run is what the world saw (each frame's time step and keys), not its
+    // text: runs of older versions get theirs at the server's start, verified
+    // again. A name is compared by its look-alike skeleton.
+    {3,
+     {"ALTER TABLE runs ADD COLUMN world_hash TEXT",
+      "CREATE UNIQUE INDEX runs_by_world ON runs (world_hash)",
+      "ALTER TABLE players ADD COLUMN skeleton TEXT",
+      "CREATE UNIQUE INDEX players_by_skeleton ON players (skeleton)"}},
 };
+
+// The skeleton of a name that cannot keep its own (an older look-alike):
+// unique, and like no name's, since names hold no control characters.
+std::string noSkeleton(const std::string& name) { return "\x01" + name; }
 
 struct Statement {
     const char* name;
     const char* sql;
 };
 const Statement statements[] = {
+    {"copy_of", "SELECT id FROM runs WHERE world_hash = $1"},
     // Locks the player's row (an update that changes nothing, the same on both):
     // two servers taking runs of one name take them one after the other.
     {"player_key", "UPDATE players SET key_hash = key_hash WHERE name = $1 RETURNING key_hash"},
-    {"has_best", "SELECT run_id FROM best WHERE board = $1 AND name = $2"},
-    {"count_player", "UPDATE boards SET players = players + $2 WHERE board = $1"},
-    {"run_name", "SELECT name FROM runs WHERE id = $1"},
-    {"claim", "INSERT INTO players (name, key_hash, claimed_at) VALUES ($1, $2, $3) "
-              "ON CONFLICT (name) DO NOTHING RETURNING name"},
+    {"look_alike", "SELECT name FROM players WHERE skeleton = $1 AND name <> $2"},
+    {"claim", "INSERT INTO players (name, key_hash, claimed_at, skeleton) VALUES ($1, $2, $3, $4) "
+              "ON CONFLICT DO NOTHING RETURNING name"},
+    {"unclaim", "DELETE FROM players WHERE name = $1"},
     {"insert_run", "INSERT INTO runs (name, main_board, ticks, frequency, time_ns, frames, completion_frame, hash,"
-                   " submitted_at, final_line, recording) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11) "
-                   "ON CONFLICT (hash) DO NOTHING RETURNING id"},
-    {"run_by_hash", "SELECT id FROM runs WHERE hash = $1"},
+                   " world_hash, submitted_at, final_line, recording)"
+                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8, $9, $10, $11) "
+                   "ON CONFLICT DO NOTHING RETURNING id"},
+    // A player's first run on a board counts them on it.
+    {"count_new_best", "UPDATE boards SET players = players + 1 WHERE board = $1 AND NOT EXISTS "
+                       "(SELECT 1 FROM best WHERE board = $1 AND name = $2)"},
     {"best_upsert", "INSERT INTO best (board, name, run_id, time_ns) VALUES ($1, $2, $3, $4) "
                     "ON CONFLICT (board, name) DO UPDATE SET run_id = excluded.run_id, time_ns = excluded.time_ns "
                     "WHERE excluded.time_ns < best.time_ns "
                     "OR (excluded.time_ns = best.time_ns AND excluded.run_id < best.run_id)"},
     // A range of the board's index: the runs ahead of this one.
     {"rank", "SELECT COUNT(*) FROM best WHERE board = $1 AND name <> $2 AND (time_ns, run_id) < ($3, $4)"},
-    {"board_page", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at FROM best b "
+    {"board_page", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns FROM best b "
                    "JOIN runs r ON r.id = b.run_id WHERE b.board = $1 ORDER BY b.time_ns, b.run_id "
                    "LIMIT $2 OFFSET $3"},
+    // Pages by the last entry seen: the index from there, however deep.
+    {"board_after", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns FROM best b "
+                    "JOIN runs r ON r.id = b.run_id WHERE b.board = $1 AND (b.time_ns, b.run_id) > ($2, $3) "
+                    "ORDER BY b.time_ns, b.run_id LIMIT $4"},
+    {"board_before", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns FROM best b "
+                     "JOIN runs r ON r.id = b.run_id WHERE b.board = $1 AND (b.time_ns, b.run_id) < ($2, $3) "
+                     "ORDER BY b.time_ns DESC, b.run_id DESC LIMIT $4"},
     {"board_total", "SELECT players FROM boards WHERE board = $1"},
     {"run_info", "SELECT id, name, ticks, frequency, frames, completion_frame, main_board, submitted_at, final_line,"
                  " time_ns FROM runs WHERE id = $1"},
     {"run_recording", "SELECT recording FROM runs WHERE id = $1"},
+    {"run_name", "SELECT name FROM runs WHERE id = $1"},
+    {"has_best", "SELECT run_id FROM best WHERE board = $1 AND name = $2"},
+    {"count_player", "UPDATE boards SET players = players + $2 WHERE board = $1"},
     {"remove_best", "DELETE FROM best WHERE run_id = $1 RETURNING board"},
     {"remove_run", "DELETE FROM runs WHERE id = $1 RETURNING name"},
     {"refill_best", "INSERT INTO best (board, name, run_id, time_ns) SELECT $1, name, id, time_ns FROM runs "
                     "WHERE name = $2 AND ($1 = 'open' OR main_board = 1) ORDER BY time_ns, id LIMIT 1 "
                     "ON CONFLICT (board, name) DO NOTHING"},
+    {"unhashed_runs", "SELECT id, recording FROM runs WHERE world_hash IS NULL ORDER BY id LIMIT $1"},
+    {"set_world_hash", "UPDATE runs SET world_hash = $2 WHERE id = $1 AND NOT EXISTS "
+                       "(SELECT 1 FROM runs WHERE world_hash = $2)"},
+    {"hashed", "SELECT id FROM runs WHERE id = $1 AND world_hash IS NOT NULL"},
+    {"unchecked_names", "SELECT name FROM players WHERE skeleton IS NULL ORDER BY claimed_at, name LIMIT $1"},
+    {"set_skeleton", "UPDATE players SET skeleton = $2 WHERE name = $1 AND NOT EXISTS "
+                     "(SELECT 1 FROM players WHERE skeleton = $2)"},
+    {"skeleton_of", "SELECT skeleton FROM players WHERE name = $1"},
 };
+
+Submitted outcome(Outcome o, std::int64_t id = 0, std::string like = {}) {
+    Submitted s;
+    s.outcome = o;
+    s.id = id;
+    s.like = std::move(like);
+    return s;
+}
 
 std::int64_t number(const std::optional<std::string>& value) { return value ? std::stoll(*value) : 0; }
 
@@ -137,76 +179,135 @@ void Store::ready() {
     preparedFor_ = db_->connections();
 }
 
+void Store::checkWritable() {
+    ready();
+    db_->execute(db_->beginWrite());
+    try {
+        db_->execute("UPDATE schema_version SET version = version");
+    } catch (const std::exception& e) {
+        try {
+            db_->execute("ROLLBACK");
+        } catch (...) {
+        }
+        throw std::runtime_error(std::string("the database cannot be written (") + e.what() +
+                                 "); kwruns writes every run it takes: check the permissions of the file and of "
+                                 "its folder (SQLite writes its log beside the file)");
+    }
+    db_->execute("ROLLBACK");
+}
+
 std::int64_t Store::rankOf(const std::string& board, const std::string& name, std::int64_t timeNs, std::int64_t id) {
     return 1 + number(db_->run("rank", {board, name, timeNs, id}).at(0).at(0));
 }
 
-Submitted Store::submitInTransaction(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash,
-                                     bool ranked) {
+// One run inside the group's transaction. Every refusal is found before the
+// run writes anything, but one: a name claimed here whose run then turns out a
+// copy (another server took the same run a moment ago), whose claim is undone.
+Submitted Store::submitOne(const Submission& s, bool ranked) {
+    const NewRun& run = s.run;
     Submitted result;
+    const auto copy = db_->run("copy_of", {run.worldHash});
+    if (!copy.empty()) return outcome(Outcome::duplicate, number(copy[0][0]));
     auto known = db_->run("player_key", {run.name});
     if (known.empty()) {
-        result.claimed = !db_->run("claim", {run.name, newKeyHash, run.submittedAt}).empty();
-        // Claimed by another server a moment ago: then it is a known name.
-        if (!result.claimed) known = db_->run("player_key", {run.name});
+        const auto like = db_->run("look_alike", {run.skeleton, run.name});
+        if (!like.empty()) return outcome(Outcome::lookAlike, 0, like[0][0].value_or(""));
+        result.claimed = !db_->run("claim", {run.name, s.newKeyHash, run.submittedAt, run.skeleton}).empty();
+        if (!result.claimed) {
+            // Claimed a moment ago by another server: the name, or a look-alike.
+            known = db_->run("player_key", {run.name});
+            if (known.empty()) {
+                const auto taken = db_->run("look_alike", {run.skeleton, run.name});
+                return outcome(Outcome::lookAlike, 0, taken.empty() ? "" : taken[0][0].value_or(""));
+            }
+        }
     }
     if (!result.claimed) {
-        if (keyHash.empty()) return {Outcome::keyNeeded};
-        if (!sameHash(keyHash, known.at(0).at(0).value_or(""))) return {Outcome::wrongKey};
+        if (s.keyHash.empty()) return outcome(Outcome::keyNeeded);
+        if (!sameHash(s.keyHash, known.at(0).at(0).value_or(""))) return outcome(Outcome::wrongKey);
     }
     const auto inserted = db_->run(
         "insert_run", {run.name, std::int64_t(run.mainBoard), run.ticks, run.frequency, run.timeNs, run.frames,
-                       run.completionFrame, run.hash, run.submittedAt, run.finalLine, run.recording});
+                       run.completionFrame, run.worldHash, run.submittedAt, run.finalLine, run.recording});
     if (inserted.empty()) {
-        result.outcome = Outcome::duplicate;
-        result.id = number(db_->run("run_by_hash", {run.hash}).at(0).at(0));
-        result.claimed = false;
-        return result;
+        if (result.claimed) db_->run("unclaim", {run.name});
+        const auto taken = db_->run("copy_of", {run.worldHash});
+        return outcome(Outcome::duplicate, taken.empty() ? 0 : number(taken[0][0]));
     }
     result.id = number(inserted[0][0]);
     for (const char* board : {"open", "main"}) {
         if (board == std::string("main") && !run.mainBoard) continue;
-        if (db_->run("has_best", {std::string(board), run.name}).empty())
-            db_->run("count_player", {std::string(board), std::int64_t(1)});
+        db_->run("count_new_best", {std::string(board), run.name});
         db_->run("best_upsert", {std::string(board), run.name, result.id, run.timeNs});
     }
     if (ranked) result.rank = rankOf(run.mainBoard ? "main" : "open", run.name, run.timeNs, result.id);
     return result;
 }
 
-// A refusal changes nothing: its transaction is rolled back.
-struct Refused {
-    Submitted result;
-};
-
-Submitted Store::submit(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash) {
+std::vector<Submitted> Store::submitAll(const std::vector<Submission>& runs) {
     ready();
     try {
         return transaction([&] {
-            Submitted s = submitInTransaction(run, keyHash, newKeyHash, true);
-            if (s.outcome != Outcome::accepted) throw Refused{s};
-            return s;
+            std::vector<Submitted> answers;
+            for (const Submission& s : runs) answers.push_back(submitOne(s, true));
+            return answers;
         });
-    } catch (const Refused& r) {
-        return r.result;
+    } catch (const Unavailable&) {
+        throw;
+    } catch (const std::exception&) {
+        if (runs.size() == 1) {
+            std::vector<Submitted> answers(1);
+            try {
+                answers[0] = transaction([&] { return submitOne(runs[0], true); });
+            } catch (const Unavailable&) {
+                throw;
+            } catch (const std::exception& e) {
+                answers[0].outcome = Outcome::failed;
+                answers[0].failure = e.what();
+            }
+            return answers;
+        }
+        // One run failed the group: each again in a transaction of its own, so
+        // that the others are taken and the failure is that run's alone.
+        std::vector<Submitted> answers;
+        for (const Submission& s : runs) answers.push_back(submitAll({s}).at(0));
+        return answers;
     }
 }
 
 void Store::submitMany(const std::vector<NewRun>& runs, const std::string& keyHash) {
     ready();
     transaction([&] {
-        for (const NewRun& run : runs) submitInTransaction(run, keyHash, keyHash, false);
+        for (const NewRun& run : runs) submitOne({run, keyHash, keyHash}, false);
         return 0;
     });
 }
 
-BoardPage Store::board(const std::string& board, std::int64_t offset, std::int64_t limit) {
+BoardPage Store::board(const BoardQuery& q) {
     ready();
     return readTransaction([&] {
         BoardPage page;
-        page.total = number(db_->run("board_total", {board}).at(0).at(0));
-        std::int64_t rank = offset;
-        for (const Row& row : db_->run("board_page", {board, limit, offset})) {
+        page.total = number(db_->run("board_total", {q.board}).at(0).at(0));
+        // One entry more than asked: whether there are more after the page.
+        const std::int64_t asked = q.limit + 1;
+        std::vector<Row> rows;
+        std::int64_t rank = q.offset;
+        if (q.after) {
+            rows = db_->run("board_after", {q.board, q.after->timeNs, q.after->runId, asked});
+            rank = q.after->rank;
+        } else if (q.before) {
+            rows = db_->run("board_before", {q.board, q.before->timeNs, q.before->runId, q.limit});
+            std::reverse(rows.begin(), rows.end());
+            rank = std::max<std::int64_t>(0, q.before->rank - 1 - std::int64_t(rows.size()));
+            page.more = true;
+        } else {
+            rows = db_->run("board_page", {q.board, asked, q.offset});
+        }
+        if (!q.before && std::int64_t(rows.size()) > q.limit) {
+            rows.pop_back();
+            page.more = true;
+        }
+        for (const Row& row : rows) {
             BoardEntry e;
             e.rank = ++rank;
             e.id = number(row[0]);
@@ -214,6 +315,7 @@ BoardPage Store::board(const std::string& board, std::int64_t offset, std::int64
             e.ticks = number(row[2]);
             e.frequency = number(row[3]);
             e.date = row[4].value_or("");
+            e.timeNs = number(row[5]);
             page.runs.push_back(std::move(e));
         }
         return page;
@@ -263,5 +365,44 @@ bool Store::remove(std::int64_t id) {
                 db_->run("count_player", {board[0].value_or(""), std::int64_t(-1)});
         }
         return true;
+    });
+}
+
+std::vector<std::pair<std::int64_t, std::string>> Store::runsWithoutWorldHash(std::int64_t limit) {
+    ready();
+    std::vector<std::pair<std::int64_t, std::string>> out;
+    for (const Row& row : db_->run("unhashed_runs", {limit})) out.emplace_back(number(row[0]), row[1].value_or(""));
+    return out;
+}
+
+bool Store::setWorldHash(std::int64_t id, const std::string& hash) {
+    ready();
+    return transaction([&] {
+        db_->run("set_world_hash", {id, hash});
+        return !db_->run("hashed", {id}).empty();
+    });
+}
+
+std::vector<std::string> Store::namesWithoutSkeleton(std::int64_t limit) {
+    ready();
+    std::vector<std::string> out;
+    for (const Row& row : db_->run("unchecked_names", {limit})) out.push_back(row[0].value_or(""));
+    return out;
+}
+
+bool Store::setSkeleton(const std::string& name, const std::string& skeleton) {
+    ready();
+    return transaction([&] {
+        db_->run("set_skeleton", {name, skeleton});
+        const auto rows = db_->run("skeleton_of", {name});
+        return !rows.empty() && rows[0][0] && *rows[0][0] == skeleton;
+    });
+}
+
+void Store::markNoSkeleton(const std::string& name) {
+    ready();
+    transaction([&] {
+        db_->run("set_skeleton", {name, noSkeleton(name)});
+        return 0;
     });
 }

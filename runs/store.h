@@ -9,34 +9,56 @@
 
 #include "database.h"
 
-// The archive's data: players and their keys' hashes, runs, and each player's
-// best run on each board. The same schema and statements on SQLite and
-// PostgreSQL; every call is one transaction. Used from one thread.
+// The archive's data: players (their keys' hashes and their names' look-alike
+// skeletons), runs, and each player's best run on each board. The same schema
+// and statements on SQLite and PostgreSQL. Used from one thread.
 
 struct NewRun {
-    std::string name;
+    std::string name, skeleton;
     bool mainBoard = false;
     std::int64_t ticks = 0, frequency = 0, timeNs = 0, frames = 0, completionFrame = 0;
-    std::string hash, submittedAt, finalLine, recording;
+    std::string worldHash, submittedAt, finalLine, recording;
 };
 
-enum class Outcome { accepted, duplicate, keyNeeded, wrongKey };
+// A run to take, with the hash of the key its client sent (empty: none) and
+// the hash of the key a new name gets.
+struct Submission {
+    NewRun run;
+    std::string keyHash, newKeyHash;
+};
+
+enum class Outcome { accepted, duplicate, keyNeeded, wrongKey, lookAlike, failed };
 
 struct Submitted {
     Outcome outcome = Outcome::accepted;
-    std::int64_t id = 0;    // the new run, or the one it duplicates
+    std::int64_t id = 0;    // the new run, or the one it copies
     std::int64_t rank = 0;  // where it stands on its board among the other players' best
     bool claimed = false;   // the name was new: its key is the caller's
+    std::string like;       // lookAlike: the claimed name it looks like
+    std::string failure;    // failed: what went wrong (for the log)
 };
 
 struct BoardEntry {
-    std::int64_t rank = 0, id = 0, ticks = 0, frequency = 0;
+    std::int64_t rank = 0, id = 0, ticks = 0, frequency = 0, timeNs = 0;
     std::string name, date;
+};
+
+// A place on a board, between two entries: the page after it or before it.
+struct BoardCursor {
+    std::int64_t timeNs = 0, runId = 0, rank = 0;  // the entry at the place's near side
+};
+
+struct BoardQuery {
+    std::string board = "main";
+    std::int64_t limit = 50;
+    std::int64_t offset = 0;                // without a cursor
+    std::optional<BoardCursor> after, before;
 };
 
 struct BoardPage {
     std::int64_t total = 0;
     std::vector<BoardEntry> runs;
+    bool more = false;  // entries after the page's last
 };
 
 struct RunInfo {
@@ -52,14 +74,29 @@ public:
 
     // Connects (again), migrates and prepares when needed. Throws Unavailable.
     void ready();
+    // Throws, in words, when the database can be read but not written (a
+    // read-only SQLite file or folder): found at the start, not at the first run.
+    void checkWritable();
 
-    // `keyHash`: the hash of the key the client sent, or empty; `newKeyHash`:
-    // the hash of the key a new name gets.
-    Submitted submit(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash);
-    BoardPage board(const std::string& board, std::int64_t offset, std::int64_t limit);
+    // Takes the runs in one transaction (one commit, one sync for them all),
+    // an answer for each in order. A run refused changes nothing. Throws
+    // Unavailable when the database is gone (then none was taken).
+    std::vector<Submitted> submitAll(const std::vector<Submission>& runs);
+    BoardPage board(const BoardQuery& query);
     std::optional<RunInfo> run(std::int64_t id);
     std::optional<std::string> recording(std::int64_t id);
     bool remove(std::int64_t id);
+
+    // What runs and names of an older archive need: their world hash (from
+    // their recording, verified again) and their skeleton.
+    std::vector<std::pair<std::int64_t, std::string>> runsWithoutWorldHash(std::int64_t limit);
+    // False when another run has this world hash already (a copy).
+    bool setWorldHash(std::int64_t id, const std::string& hash);
+    std::vector<std::string> namesWithoutSkeleton(std::int64_t limit);
+    bool setSkeleton(const std::string& name, const std::string& skeleton);
+    // A skeleton the archive cannot keep (a look-alike of an older name): the
+    // name keeps no skeleton, and is not asked again.
+    void markNoSkeleton(const std::string& name);
 
     // For the benchmark's 100,000 runs: many at once, in one transaction, each
     // under a name of its own whose key hash is `keyHash`.
@@ -68,8 +105,7 @@ public:
     static int schemaVersion();
 
 private:
-    Submitted submitInTransaction(const NewRun& run, const std::string& keyHash, const std::string& newKeyHash,
-                                  bool ranked);
+    Submitted submitOne(const Submission& s, bool ranked);
     std::int64_t rankOf(const std::string& board, const std::string& name, std::int64_t timeNs, std::int64_t id);
     void migrate();
     template <class F> auto transaction(F&& work, bool write = true);

@@ -1,6 +1,6 @@
 """What the run archive's tests share: a kwruns started on loopback, a
 PostgreSQL started in a temporary folder on its own socket, HTTP calls, and
-copies of the winning recording that are runs of their own."""
+and runs of their own made from the winning recording."""
 
 import http.client
 import json
@@ -8,6 +8,7 @@ import os
 import pwd
 import shutil
 import signal
+import socket
 import subprocess
 import sys
 import tempfile
@@ -51,12 +52,45 @@ def read_steps(path):
     return frequency, steps
 
 
-def variant(k, path=WIN):
-    """The recording with its clock k times finer: the same run in the world, other bytes."""
+def frames_of(path=WIN):
+    """(frequency, [(ticks, keys)]): the script a frame a line."""
     frequency, steps = read_steps(path)
-    lines = ["frequency %d" % (frequency * k)]
-    lines += ["repeat %d %d %s" % (n, ticks * k, " ".join(keys)) for n, ticks, keys in steps]
+    return frequency, [(ticks, list(keys)) for n, ticks, keys in steps for _ in range(n)]
+
+
+def script(frequency, frames):
+    """The replay text of (ticks, keys) frames, equal frames merged."""
+    lines, last, count = ["frequency %d" % frequency], None, 0
+    for frame in frames + [None]:
+        if frame is not None and last is not None and frame[0] == last[0] and frame[1] == last[1]:
+            count += 1
+            continue
+        if last is not None:
+            lines.append("repeat %d %d %s" % (count, last[0], " ".join(last[1])))
+        last, count = frame, 1
     return ("\n".join(lines) + "\n").encode()
+
+
+def distinct(k, scale=1, path=WIN, before=990):
+    """Run k of its own: the recording with the "down" key added on some of its frames that do
+    not fire, before it completes (bit i of k: the i-th such frame). There it changes only that
+    frame's aim, so the run plays to the same time, but the world sees other keys: another run.
+    `scale` rescales its clock (the same run, other bytes)."""
+    frequency, frames = frames_of(path)
+    i = 0
+    while k and i < min(len(frames), before):
+        ticks, keys = frames[i]
+        if "ctrl" not in keys and "down" not in keys:
+            if k & 1:
+                frames[i] = (ticks, keys + ["down"])
+            k >>= 1
+        i += 1
+    return script(frequency * scale, [(ticks * scale, keys) for ticks, keys in frames])
+
+
+def rescaled(k, path=WIN):
+    """The recording with its clock k times finer: the same run in the world, other bytes."""
+    return distinct(0, k, path)
 
 
 def kwsim_final(script):
@@ -78,9 +112,10 @@ def completion_seconds(path):
     raise Failure("%s never completes in kwsim" % path)
 
 
-def call(port, method, path, body=None, headers=None, timeout=60):
-    """(status, JSON answer or the raw body)."""
-    c = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout)
+def call(port, method, path, body=None, headers=None, timeout=60, source=None):
+    """(status, JSON answer or the raw body), from the address `source` (127.0.0.1 by default)."""
+    c = http.client.HTTPConnection("127.0.0.1", port, timeout=timeout,
+                                   source_address=(source, 0) if source else None)
     try:
         h = {"Content-Type": "text/plain"} if body is not None else {}
         h.update(headers or {})
@@ -102,6 +137,17 @@ def read_to_end(sock):
         if not part:
             return answer
         answer += part
+
+
+def raw_exchange(port, request, timeout=30):
+    """Sends the bytes as they are on a connection of their own; what comes back until it closes."""
+    s = socket.create_connection(("127.0.0.1", port))
+    try:
+        s.settimeout(timeout)
+        s.sendall(request)
+        return read_to_end(s)
+    finally:
+        s.close()
 
 
 def bearer(key):

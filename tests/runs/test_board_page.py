@@ -17,7 +17,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from cdp import Browser, CdpError  # noqa: E402
 
-from harness import WIN, Backend, Failure, Server, call, check, kwsim_final, variant  # noqa: E402
+from harness import WIN, Backend, Failure, Server, call, check, kwsim_final, distinct  # noqa: E402
 
 SITE = os.environ["WEB_SITE"]
 MARKUP_NAME = '<img src=x onerror=kw=1><b>b</b>'
@@ -54,7 +54,7 @@ def main():
     try:
         archive = Server(backend.url, "--limit", "submissions_per_minute=1000")
         win = open(WIN, "rb").read()
-        for name, body in [(MARKUP_NAME, win), ("plain", variant(3))]:
+        for name, body in [(MARKUP_NAME, win), ("plain", distinct(3))]:
             status, answer = call(archive.port, "POST", "/api/runs?name=" + urllib.parse.quote(name), body)
             check(status == 201, "%r: %s %s" % (name, status, answer))
         bare, bare_url = serve(None)
@@ -76,7 +76,7 @@ def main():
         # The page's own submit: the name asked once, name and key kept in the browser.
         asked = []
         for k in (4, 5):
-            script = json.dumps(variant(k).decode())
+            script = json.dumps(distinct(k).decode())
             answer = browser.evaluate(
                 "kwArchive.submit(new TextEncoder().encode(%s), {ask: (q) => { window.asked = (window.asked || 0) + 1;"
                 " return 'page player'; }}).then(a => a, e => ({error: e.message}))" % script)

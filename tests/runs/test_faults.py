@@ -13,7 +13,7 @@ import sys
 import threading
 import time
 
-from harness import Backend, Failure, Server, bearer, call, check, read_to_end, variant
+from harness import Backend, Failure, Server, bearer, call, check, distinct, read_to_end
 
 LIMITS = ["--limit", "submissions_per_minute=100000"]
 
@@ -33,9 +33,18 @@ class Stream:
         self.first_variant = first_variant
         self.names = names     # a function of the attempt's number, or None: a name for each
         self.keys = {}
+        self.sources = threading.local()
+        self.count = 0
         self.threads = [threading.Thread(target=self._submit, daemon=True) for _ in range(threads)]
         for t in self.threads:
             t.start()
+
+    def source(self):
+        if not hasattr(self.sources, "address"):
+            with self.lock:
+                self.count += 1
+                self.sources.address = "127.0.0.%d" % (1 + self.count)
+        return self.sources.address
 
     # The stream ends once `total` submissions have had an answer: one refused while the server
     # is down does not count, so a server slow to come back (a loaded machine, a sanitizer
@@ -54,8 +63,9 @@ class Stream:
             with self.lock:
                 key = self.keys.get(name)
             try:
-                status, answer = call(port, "POST", "/api/runs?name=" + name, variant(self.first_variant + n),
-                                      bearer(key) if key else None, timeout=30)
+                # Each thread from an address of its own: an address has one run in verification at a time.
+                status, answer = call(port, "POST", "/api/runs?name=" + name, distinct(self.first_variant + n),
+                                      bearer(key) if key else None, timeout=30, source=self.source())
             except OSError:
                 status, answer = None, None
             with self.lock:
@@ -122,7 +132,7 @@ def every_acknowledged_run_once(port, stream):
     # And none stored twice: each acknowledged recording again is a duplicate of its own run.
     for run_id, (name, k) in list(stream.acked.items())[:40]:
         key = bearer(stream.keys.get(name, "x" * 43))
-        status, answer = call(port, "POST", "/api/runs?name=" + name, variant(k), key)
+        status, answer = call(port, "POST", "/api/runs?name=" + name, distinct(k, 3), key)
         check(status == 409 and answer["error"].endswith("as run %d" % run_id),
               "run %d again: %s %s" % (run_id, status, answer))
     return runs
@@ -215,8 +225,9 @@ def burst():
         server = Server(backend.url, *LIMITS)
         os.kill(server.pid, signal.SIGSTOP)
         try:
-            for _ in range(BURST):
+            for n in range(BURST):
                 s = socket.socket()
+                s.bind(("127.0.0.%d" % (2 + n), 0))  # one connection an address: under its cap
                 s.setblocking(False)
                 s.connect_ex(("127.0.0.1", server.port))
                 sockets.append(s)

@@ -18,7 +18,7 @@ def main(kind):
     try:
         server = Server(backend.url, "--limit", "submissions_per_minute=100000")
         p = subprocess.run([KWRUNS_LOAD, "--port", str(server.port), "--recording", WIN, "--clients", str(CLIENTS),
-                            "--requests", str(REQUESTS)], capture_output=True, timeout=150)
+                            "--requests", str(REQUESTS), "--sources", str(CLIENTS)], capture_output=True, timeout=150)
         print(p.stdout.decode() + p.stderr.decode())
         check(p.returncode == 0, "kwruns_load found unexpected answers")
         status, page = call(server.port, "GET", "/api/board?limit=100")

@@ -9,8 +9,8 @@
 
 #include "runs/keys.h"
 #include "runs/limits.h"
-#include "runs/names.h"
 #include "replay/replay_script.h"
+#include "runs/names.h"
 #include "runs/verify.h"
 
 namespace {
@@ -25,39 +25,81 @@ std::string winningRun() {
 struct NameCase {
     const char* what;
     std::string name;
-    bool valid;
+    const char* refusal;  // nullptr: valid
 };
 
-TEST(RunsNames, Table) {
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+TEST(RunsNames, WhatIsRefused) {
     const NameCase cases[] = {
-        {"plain", "Ada", true},
-        {"markup is only text", "<b>Ada</b>", true},
-        {"32 two-byte characters", std::string(32 * 2, '\0'), true},  // filled below
-        {"33 characters", std::string(33, 'x'), false},
-        {"32 characters", std::string(32, 'x'), true},
-        {"empty", "", false},
-        {"space at the start", " Ada", false},
-        {"space at the end", "Ada ", false},
-        {"space inside", "Ada L", true},
-        {"tab", "A\tda", false},
-        {"NUL", std::string("A\0da", 4), false},
-        {"DEL", "A\x7f" "da", false},
-        {"C1 control", "A\xc2\x85" "da", false},
-        {"line separator", "A\xe2\x80\xa8" "da", false},
-        {"direction override", "A\xe2\x80\xae" "da", false},
-        {"overlong slash", "A\xc0\xaf", false},
-        {"surrogate", "A\xed\xa0\x80", false},
-        {"past U+10FFFF", "A\xf4\x90\x80\x80", false},
-        {"cut-off sequence", "A\xe2\x82", false},
-        {"four-byte character", "A\xf0\x9f\x8e\xae", true},
+        {"plain", "Ada", nullptr},
+        {"markup is only text", "<b>Ada</b>", nullptr},
+        {"32 two-byte characters", repeated("\xc3\xa9", 32), nullptr},
+        {"32 characters", std::string(32, 'x'), nullptr},
+        {"33 characters", std::string(33, 'x'), "1 to 32 characters"},
+        {"empty", "", "1 to 32 characters"},
+        {"space inside", "Ada L", nullptr},
+        {"emoji with a joiner", "Ada \xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb", nullptr},
+        {"Japanese with Latin", "\xe5\xb1\xb1\xe7\x94\xb0Taro", nullptr},
+        {"Greek alone", "\xce\x95\xce\xbb\xce\xad\xce\xbd\xce\xb7", nullptr},
+        {"space at the start", " Ada", "start or end (U+0020"},
+        {"space at the end", "Ada ", "start or end"},
+        {"no-break space at the end", "Ada\xc2\xa0", "U+00A0 NO-BREAK SPACE"},
+        {"ideographic space at the start", "\xe3\x80\x80" "Ada", "U+3000 IDEOGRAPHIC SPACE"},
+        {"no-break space inside", "Ada\xc2\xa0L", "plain space"},
+        {"two spaces", "Ada  L", "two spaces"},
+        {"zero-width space inside", "A\xe2\x80\x8b" "da", "U+200B ZERO WIDTH SPACE"},
+        {"left-to-right mark", "Ada\xe2\x80\x8e", "U+200E LEFT-TO-RIGHT MARK"},
+        {"tag character", "Ada\xf3\xa0\x81\x81", "invisible"},
+        {"Hangul filler alone", "\xe3\x85\xa4", "U+3164 HANGUL FILLER"},
+        {"zero-width space alone", "\xe2\x80\x8b", "invisible"},
+        {"Braille blank alone", "\xe2\xa0\x80", "shows nothing"},
+        {"Cyrillic A among Latin", "\xd0\x90" "da", "mixes the Cyrillic and Latin scripts"},
+        {"private use", "Ada\xee\x80\x80", "no font shows"},
+        {"tab", "A\tda", "control"},
+        {"NUL", std::string("A\0da", 4), "control"},
+        {"DEL", "A\x7f" "da", "control"},
+        {"C1 control", "A\xc2\x85" "da", "control"},
+        {"line separator", "A\xe2\x80\xa8" "da", "control"},
+        {"direction override", "A\xe2\x80\xae" "da", "control"},
+        {"byte-order mark", "\xef\xbb\xbf" "Ada", "invisible"},
+        {"overlong slash", "A\xc0\xaf", "not UTF-8"},
+        {"surrogate", "A\xed\xa0\x80", "not UTF-8"},
+        {"past U+10FFFF", "A\xf4\x90\x80\x80", "not UTF-8"},
+        {"cut-off sequence", "A\xe2\x82", "not UTF-8"},
+        {"four-byte character", "A\xf0\x9f\x8e\xae", nullptr},
     };
-    for (NameCase c : cases) {
-        if (std::string(c.what) == "32 two-byte characters") {
-            c.name.clear();
-            for (int i = 0; i < 32; ++i) c.name += "\xc3\xa9";
+    for (const NameCase& c : cases) {
+        const NameCheck check = checkName(c.name);
+        EXPECT_EQ(check.valid, c.refusal == nullptr) << c.what << ": " << check.refusal;
+        if (c.refusal) {
+            EXPECT_NE(check.refusal.find(c.refusal), std::string::npos) << c.what << ": " << check.refusal;
         }
-        EXPECT_EQ(validName(c.name), c.valid) << c.what;
     }
+}
+
+// Names a reader cannot tell apart share a skeleton; names a reader tells
+// apart do not. NFC is the form kept.
+TEST(RunsNames, LookAlikesShareASkeleton) {
+    const std::pair<std::string, std::string> same[] = {
+        {"Ada", "ADA"},
+        {"Ada", "\xef\xbc\xa1\xef\xbd\x84\xef\xbd\x81"},  // fullwidth
+        {"Adele", "Ade1e"},
+        {"Ad\xc3\xa9", "Ade\xcc\x81"},                         // precomposed and combining
+        {"rn", "m"},
+    };
+    for (const auto& [a, b] : same) {
+        const NameCheck x = checkName(a), y = checkName(b);
+        ASSERT_TRUE(x.valid && y.valid) << a << " / " << b << ": " << x.refusal << y.refusal;
+        EXPECT_EQ(x.skeleton, y.skeleton) << a << " / " << b;
+    }
+    EXPECT_NE(checkName("Ada").skeleton, checkName("Ida").skeleton);
+    EXPECT_NE(checkName("Ada").skeleton, checkName("Ada L").skeleton);
+    EXPECT_EQ(checkName("Ade\xcc\x81").name, "Ad\xc3\xa9");
 }
 
 TEST(RunsKeys, RandomUrlSafeAndHashed) {
@@ -73,34 +115,119 @@ TEST(RunsKeys, RandomUrlSafeAndHashed) {
     EXPECT_EQ(sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
+Replay parsed(const std::string& text) {
+    Replay replay;
+    std::string message;
+    EXPECT_TRUE(readReplay(std::string_view(text), replay, message)) << message;
+    return replay;
+}
+
+std::string rescaled(const std::string& text, std::int64_t k) {
+    const Replay replay = parsed(text);
+    std::string out = replayFrequencyLine(replay.frequency * k);
+    for (ReplayStep step : replay.steps) {
+        step.ticks *= k;
+        out += replayStepLine(step);
+    }
+    return out;
+}
+
+std::int64_t framesOf(const Replay& replay) {
+    std::int64_t n = 0;
+    for (const ReplayStep& step : replay.steps) n += step.frames;
+    return n;
+}
+
 TEST(RunsVerify, TheWinningRun) {
     const Verdict v = verifyRecording(winningRun());
     ASSERT_TRUE(v.accepted) << v.error;
     EXPECT_TRUE(v.mainBoard) << v.mainBoardRefusal;
     EXPECT_EQ(v.frequency, 60);
     EXPECT_EQ(v.ticks, v.completionFrame);  // one tick a frame
-    EXPECT_LT(v.completionFrame, v.frames);
+    // Verification stops at the completing frame: the recording's last 30
+    // frames are neither run nor kept.
+    EXPECT_EQ(v.frames, v.completionFrame);
+    EXPECT_GT(framesOf(parsed(winningRun())), v.completionFrame + 30);
+    EXPECT_EQ(framesOf(parsed(v.recording)), v.completionFrame);
+    EXPECT_EQ(verifyRecording(v.recording).finalLine, v.finalLine);
     EXPECT_EQ(v.timeNs, v.ticks * 1000000000 / 60);
-    // The same run spelled otherwise is the same recording; one frame more before
-    // the end is another.
-    const std::string respelled = "# a comment\n" + winningRun() + "\n\n";
-    EXPECT_EQ(verifyRecording(respelled).hash, v.hash);
-    EXPECT_EQ(verifyRecording(winningRun() + "repeat 5 1\n").hash, v.hash);  // past the completing frame
-    // On a clock twice as fine the run plays the same and is another recording.
-    Replay replay;
-    std::string message;
-    std::istringstream in(winningRun());
-    ASSERT_TRUE(readReplay(in, replay, message));
-    std::string finer = replayFrequencyLine(120);
-    for (ReplayStep step : replay.steps) {
-        step.ticks *= 2;
-        finer += replayStepLine(step);
+}
+
+// A run is what the world saw, frame by frame: the time step it measured
+// and the keys held. Spelling, grouping, the clock's scale and what follows
+// the completing frame make no other run; one key more on one frame does.
+TEST(RunsVerify, TheSameRunIsOneRun) {
+    const Verdict v = verifyRecording(winningRun());
+    ASSERT_TRUE(v.accepted) << v.error;
+    const std::string byteOrderMark = "\xEF\xBB\xBF";
+    const struct {
+        const char* what;
+        std::string text;
+        bool same;
+    } cases[] = {
+        {"comments and blank lines", "# a comment\n" + winningRun() + "\n\n", true},
+        {"a byte-order mark, as Notepad saves", byteOrderMark + winningRun(), true},
+        {"frames past the completing one", winningRun() + "repeat 5 1\nrepeat 300000 1 ctrl\n", true},
+        {"a clock twice as fine", rescaled(winningRun(), 2), true},
+        {"a clock 997 times as fine", rescaled(winningRun(), 997), true},
+        {"down held on the first frame (not firing: only its aim differs)",
+         "frequency 60\nframe 1 right space down\nrepeat 5 1 right space\n" +
+             winningRun().substr(winningRun().find("repeat 6 1 right space\n") + 23),
+         false},
+    };
+    for (const auto& c : cases) {
+        const Verdict other = verifyRecording(c.text);
+        ASSERT_TRUE(other.accepted) << c.what << ": " << other.error;
+        EXPECT_EQ(other.hash == v.hash, c.same) << c.what;
+        EXPECT_EQ(other.timeNs, v.timeNs) << c.what;
+        EXPECT_EQ(other.finalLine, v.finalLine) << c.what;
     }
-    const Verdict f = verifyRecording(finer);
-    ASSERT_TRUE(f.accepted) << f.error;
-    EXPECT_EQ(f.timeNs, v.timeNs);
-    EXPECT_EQ(f.finalLine, v.finalLine);
-    EXPECT_NE(f.hash, v.hash);
+}
+
+// The verdict is decided at the first frame that decides the run, and the
+// world's work is bounded before a frame is run.
+TEST(RunsVerify, StopsAtTheDecidingFrame) {
+    // 33 bytes that ask 600,000 frames of a second each: the player dies at frame 2.
+    const Verdict dies = verifyRecording("frequency 1\nrepeat 600000 1 ctrl\n");
+    EXPECT_FALSE(dies.accepted);
+    EXPECT_EQ(dies.status, 422);
+    EXPECT_NE(dies.error.find("dies at frame 2,"), std::string::npos) << dies.error;
+
+    std::string error;
+    ASSERT_TRUE(setLimit("work=20000", error));
+    // Alive and firing for ever: refused once its work passes the bound, not after its frames.
+    const Verdict costly = verifyRecording("frequency 1000\nrepeat 600000 100 ctrl\n");
+    ASSERT_TRUE(setLimit("work=250000000", error));
+    EXPECT_FALSE(costly.accepted);
+    EXPECT_EQ(costly.status, 413);
+    EXPECT_NE(costly.error.find("more than 20000 object-frames"), std::string::npos) << costly.error;
+    EXPECT_GT(costly.work, 20000);
+    EXPECT_LT(costly.work, 20000 + 2000);  // stopped within a frame of the bound
+
+    // The frame limit takes a run that completes exactly at it.
+    const Verdict win = verifyRecording(winningRun());
+    ASSERT_TRUE(setLimit("frames=" + std::to_string(win.completionFrame), error));
+    EXPECT_TRUE(verifyRecording(winningRun()).accepted);
+    ASSERT_TRUE(setLimit("frames=" + std::to_string(win.completionFrame - 1), error));
+    const Verdict longer = verifyRecording(winningRun());
+    ASSERT_TRUE(setLimit("frames=600000", error));
+    EXPECT_EQ(longer.status, 413);
+    EXPECT_NE(longer.error.find("within " + std::to_string(win.completionFrame - 1) + " frames"), std::string::npos)
+        << longer.error;
+}
+
+// What a verifier sends the server reads back whole, and nothing else reads.
+TEST(RunsVerify, VerdictsTravelWhole) {
+    const Verdict v = verifyRecording(winningRun());
+    Verdict back;
+    ASSERT_TRUE(decodeVerdict(encodeVerdict(v), back));
+    EXPECT_EQ(encodeVerdict(back), encodeVerdict(v));
+    EXPECT_EQ(back.recording, v.recording);
+    EXPECT_EQ(back.hash, v.hash);
+    const std::string bytes = encodeVerdict(v);
+    for (const std::string& garbled : {bytes.substr(0, bytes.size() - 1), bytes + "x", std::string(),
+                                       "accepted 1\n2" + bytes.substr(11)})
+        EXPECT_FALSE(decodeVerdict(garbled, back));
 }
 
 // The winning run's frames are 1/60 s: the bounds take a frame exactly at them.

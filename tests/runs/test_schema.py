@@ -1,12 +1,13 @@
 """kwruns migrates the schema it finds: a database of the first version (made here by
-hand, as that kwruns made it) comes up at the latest with its runs on the board, and
-a database newer than kwruns knows is refused, untouched."""
+hand, as that kwruns made it) comes up at the latest with its runs on the board, each
+run given the hash of what its world saw and each name its look-alike skeleton, and a
+database newer than kwruns knows is refused, untouched."""
 
 import sqlite3
 import subprocess
 import sys
 
-from harness import KWRUNS, Backend, Failure, Server, call, check
+from harness import KWRUNS, WIN, Backend, Failure, Server, call, check, distinct, rescaled
 
 VERSION_1 = [
     "CREATE TABLE schema_version (version INTEGER NOT NULL)",
@@ -27,36 +28,50 @@ VERSION_1 = [
 def main():
     backend = Backend("sqlite")
     path = backend.url[len("sqlite:"):]
+    win = open(WIN, "rb").read()
     try:
         db = sqlite3.connect(path)
         for statement in VERSION_1:
             db.execute(statement)
-        for i, (name, main) in enumerate([("old-a", 1), ("old-b", 1), ("old-c", 0)]):
-            db.execute("INSERT INTO players VALUES (?, ?, ?)", (name, "0" * 64, "2026-01-01T00:00:00Z"))
+        # What that version took: a run, the same run on a clock twice as fine under a
+        # look-alike name claimed a day later (it compared texts and names as bytes), and a
+        # run on the open board.
+        old = [("Ada", 1, win), ("ADA", 1, rescaled(2)), ("old-c", 0, distinct(5))]
+        for i, (name, main, recording) in enumerate(old):
+            db.execute("INSERT INTO players VALUES (?, ?, ?)", (name, "0" * 64, "2026-01-0%dT00:00:00Z" % (i + 1)))
             db.execute("INSERT INTO runs VALUES (NULL, ?, ?, ?, 60, ?, 1000, 998, ?, '2026-01-01T00:00:00Z', '{}', ?)",
-                       (name, main, 1000 + i, (1000 + i) * 10 ** 9 // 60, "h%d" % i, "frequency 60\n"))
+                       (name, main, 998 + i, (998 + i) * 10 ** 9 // 60, "h%d" % i, recording.decode()))
             for board in ["open"] + (["main"] if main else []):
-                db.execute("INSERT INTO best VALUES (?, ?, ?, ?)", (board, name, i + 1, (1000 + i) * 10 ** 9 // 60))
+                db.execute("INSERT INTO best VALUES (?, ?, ?, ?)", (board, name, i + 1, (998 + i) * 10 ** 9 // 60))
         db.commit()
         db.close()
 
         server = Server(backend.url)
         try:
-            for board, names in [("main", ["old-a", "old-b"]), ("open", ["old-a", "old-b", "old-c"])]:
+            for board, names in [("main", ["Ada", "ADA"]), ("open", ["Ada", "ADA", "old-c"])]:
                 status, page = call(server.port, "GET", "/api/board?board=" + board)
                 check(status == 200 and page["total"] == len(names) and [r["name"] for r in page["runs"]] == names,
                       "the %s board after the migration: %s %s" % (board, status, page))
+            # The runs kept have their world's hash now: another copy is one of them.
+            status, answer = call(server.port, "POST", "/api/runs?name=carol", rescaled(3))
+            check(status == 409 and answer["error"].endswith("as run 1"), "a copy after the migration: %s %s"
+                  % (status, answer))
+            status, answer = call(server.port, "POST", "/api/runs?name=ada", distinct(6))
+            check(status == 409 and "too like 'Ada'" in answer["error"], "a look-alike after the migration: %s %s"
+                  % (status, answer))
         finally:
-            server.stop()
+            said = server.stop()
+        check("run 2 is a copy of an earlier run" in said and "the name 'ADA' is too like an earlier one" in said,
+              "the start does not say what it found: %s" % said)
         db = sqlite3.connect(path)
         version = db.execute("SELECT version FROM schema_version").fetchall()
-        check(version == [(2,)], "schema version after the migration: %s" % version)
+        check(version == [(3,)], "schema version after the migration: %s" % version)
         db.execute("UPDATE schema_version SET version = 99")
         db.commit()
         db.close()
         p = subprocess.run([KWRUNS, "--listen", "127.0.0.1:0", "--db", backend.url], capture_output=True, timeout=30)
         check(p.returncode != 0 and b"newer than this kwruns knows" in p.stderr, "a newer database: %s" % p.stderr)
-        print("version 1 migrated with its 3 runs; version 99 refused")
+        print("version 1 migrated with its 3 runs, a copy and a look-alike found; version 99 refused")
     finally:
         backend.close()
 

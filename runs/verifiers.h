@@ -1,0 +1,87 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "verify.h"
+
+// Verification on every core. The world is one global, so each verifier is a
+// process of its own (kwruns --verifier, which reads recordings on its
+// standard input and writes verdicts on its output), and one thread here
+// feeds each. A verifier that crashes, or runs past its time, is replaced,
+// and its run refused in words.
+//
+// Fair before fast: each address has at most one run in verification at a
+// time, and the addresses with runs waiting take turns (the one whose turn
+// is next is the one that waited longest since its last turn). At most
+// `waiting` runs wait in all, and `waitingPerAddress` from one address.
+class Verifiers {
+public:
+    struct Options {
+        int count = 1;
+        std::string program;                 // kwruns itself
+        std::vector<std::string> arguments;  // after --verifier: the limits in force
+        std::chrono::milliseconds timeLimit{20000};
+        std::size_t waiting = 64;
+        std::size_t waitingPerAddress = 4;
+    };
+    enum class Queued { yes, full, addressFull };
+    using Done = std::function<void(Verdict)>;
+
+    explicit Verifiers(Options options);
+    ~Verifiers();
+    Verifiers(const Verifiers&) = delete;
+    Verifiers& operator=(const Verifiers&) = delete;
+
+    // Queues a recording; `done` gets its verdict, on a verifier's thread.
+    // Not queued (and `done` not called) when the waiting limits are reached.
+    Queued submit(const std::string& address, std::string body, Done done);
+    // Verifies now, past the waiting limits, and waits for the verdict (the
+    // server's start, before it takes requests).
+    Verdict verifyNow(std::string body);
+
+    int count() const { return int(slots_.size()); }
+    // Ends every verifier; the runs still waiting are dropped, unanswered.
+    void stop();
+
+private:
+    struct Job {
+        std::string address;
+        std::string body;
+        Done done;
+    };
+    struct Child {
+        int pid = -1;
+        int toChild = -1;    // its standard input
+        int fromChild = -1;  // its standard output
+    };
+
+    bool take(Job& job);
+    void finished(const std::string& address);
+    void serve();
+    Verdict run(Child& child, const std::string& body);
+    bool start(Child& child);
+    void end(Child& child, bool kill);
+
+    Options options_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::map<std::string, std::deque<Job>> queues_;
+    std::deque<std::string> turns_;        // addresses with runs waiting, whose turn comes first first
+    std::map<std::string, int> verifying_; // addresses with a run in verification
+    std::size_t waitingRuns_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> slots_;
+};
+
+// The verifier process's loop (kwruns --verifier): reads each recording from
+// `in`, writes its verdict to `out`, until `in` ends. Returns the exit status.
+int serveVerifications(int in, int out);
