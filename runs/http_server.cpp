@@ -310,9 +310,13 @@ private:
         response_.keep_alive(!closeAfter_);
         response_.prepare_payload();
         stream_.expires_after(limits().writeTime);
-        const bool bodyUnread = parser_ && !parser_->is_done();
-        http::async_write(stream_, response_, [self, bodyUnread](beast::error_code ec, std::size_t) {
-            if (!ec && bodyUnread) return self->linger();
+        // A refused body that its client may still be sending (a head that
+        // read, with a length): at most that much is read and dropped.
+        const std::size_t unread = parser_ && parser_->is_header_done() && !parser_->is_done()
+                                       ? std::size_t(parser_->content_length_remaining().value_or(0))
+                                       : 0;
+        http::async_write(stream_, response_, [self, unread](beast::error_code ec, std::size_t) {
+            if (!ec && unread > 0) return self->linger(unread);
             if (ec || self->closeAfter_) return self->close();
             self->waitForRequest();
         });
@@ -322,18 +326,18 @@ private:
     // closed at once, the connection would be reset under it and the refusal
     // lost. So the sending side closes first and what still comes is read
     // and dropped, for a bounded while and a bounded number of bytes.
-    void linger() {
+    void linger(std::size_t unread) {
         beast::error_code ignored;
         stream_.socket().shutdown(tcp::socket::shutdown_send, ignored);
         stream_.expires_after(std::chrono::seconds(2));
-        drain(0);
+        drain(std::min(unread, limits().bodyBytes));
     }
-    void drain(std::size_t dropped) {
-        if (dropped > limits().bodyBytes) return close();
-        stream_.async_read_some(net::buffer(discard_), [self = shared_from_this(), dropped](beast::error_code ec,
-                                                                                              std::size_t n) {
+    void drain(std::size_t left) {
+        if (left == 0) return close();
+        stream_.async_read_some(net::buffer(discard_), [self = shared_from_this(), left](beast::error_code ec,
+                                                                                           std::size_t n) {
             if (ec) return self->close();
-            self->drain(dropped + n);
+            self->drain(n >= left ? 0 : left - n);
         });
     }
 

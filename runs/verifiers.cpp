@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <future>
 #include <iostream>
@@ -90,7 +91,6 @@ void Verifiers::stop() {
         std::lock_guard lock(mutex_);
         stopping_ = true;
         queues_.clear();
-        turns_.clear();
         waitingRuns_ = 0;
     }
     wake_.notify_all();
@@ -98,19 +98,39 @@ void Verifiers::stop() {
         if (t.joinable()) t.join();
 }
 
+double Verifiers::Used::now(Clock::time_point t) const {
+    return seconds * std::exp2(-std::chrono::duration<double>(t - at).count() / 60.0);
+}
+
 Verifiers::Queued Verifiers::submit(const std::string& address, std::string body, Done done) {
+    Job evicted;
     {
         std::lock_guard lock(mutex_);
         auto& queue = queues_[address];
         if (address != startAddress) {
-            if (queue.size() >= options_.waitingPerAddress) return Queued::addressFull;
-            if (waitingRuns_ >= options_.waiting) return Queued::full;
+            if (queue.size() >= options_.waitingPerAddress) {
+                if (queue.empty()) queues_.erase(address);
+                return Queued::addressFull;
+            }
+            if (waitingRuns_ >= options_.waiting) {
+                auto most = queues_.end();
+                for (auto q = queues_.begin(); q != queues_.end(); ++q)
+                    if (q->first != startAddress && (most == queues_.end() || q->second.size() > most->second.size()))
+                        most = q;
+                if (most == queues_.end() || most->second.size() <= queue.size() + 1) {
+                    if (queue.empty()) queues_.erase(address);
+                    return Queued::full;
+                }
+                evicted = std::move(most->second.back());
+                most->second.pop_back();
+                --waitingRuns_;
+            }
         }
-        if (queue.empty()) turns_.push_back(address);
-        queue.push_back(Job{address, std::move(body), std::move(done)});
+        queue.push_back(Job{address, std::move(body), std::move(done), arrivals_++});
         ++waitingRuns_;
     }
     wake_.notify_one();
+    if (evicted.done) evicted.done(refusedVerdict(refusalStatus(LimitId::waitingRuns), refusal(LimitId::waitingRuns)));
     return Queued::yes;
 }
 
@@ -121,34 +141,47 @@ Verdict Verifiers::verifyNow(std::string body) {
     return result.get();
 }
 
-// The next run: the first address in turn that has none in verification.
 bool Verifiers::take(Job& job) {
     std::unique_lock lock(mutex_);
     for (;;) {
         if (stopping_) return false;
-        for (auto turn = turns_.begin(); turn != turns_.end(); ++turn) {
-            const std::string address = *turn;
-            if (verifying_.count(address) && address != startAddress) continue;
-            auto& queue = queues_[address];
-            job = std::move(queue.front());
-            queue.pop_front();
+        const auto now = Clock::now();
+        auto next = queues_.end();
+        double nextUsed = 0;
+        for (auto q = queues_.begin(); q != queues_.end(); ++q) {
+            if (q->second.empty() || (verifying_.count(q->first) && q->first != startAddress)) continue;
+            const auto u = used_.find(q->first);
+            const double used = u == used_.end() ? 0 : u->second.now(now);
+            if (next == queues_.end() || used < nextUsed ||
+                (used == nextUsed && q->second.front().order < next->second.front().order)) {
+                next = q;
+                nextUsed = used;
+            }
+        }
+        if (next != queues_.end()) {
+            job = std::move(next->second.front());
+            next->second.pop_front();
             --waitingRuns_;
-            turns_.erase(turn);
-            if (queue.empty())
-                queues_.erase(address);
-            else
-                turns_.push_back(address);
-            ++verifying_[address];
+            if (next->second.empty()) queues_.erase(next);
+            ++verifying_[job.address];
             return true;
         }
         wake_.wait(lock);
     }
 }
 
-void Verifiers::finished(const std::string& address) {
+void Verifiers::finished(const std::string& address, double seconds) {
     {
         std::lock_guard lock(mutex_);
         if (--verifying_[address] == 0) verifying_.erase(address);
+        const auto now = Clock::now();
+        Used& u = used_[address];
+        u.seconds = u.now(now) + seconds;
+        u.at = now;
+        // Addresses that used little long ago are forgotten.
+        if (used_.size() > 4096)
+            for (auto it = used_.begin(); it != used_.end();)
+                it = it->second.now(now) < 0.001 ? used_.erase(it) : std::next(it);
     }
     wake_.notify_all();
 }
@@ -157,9 +190,9 @@ void Verifiers::serve() {
     Child child;
     Job job;
     while (take(job)) {
+        const auto started = Clock::now();
         Verdict verdict = run(child, job.body);
-        const std::string address = job.address;
-        finished(address);
+        finished(job.address, std::chrono::duration<double>(Clock::now() - started).count());
         job.done(std::move(verdict));
         job = Job{};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -20,9 +21,13 @@
 // and its run refused in words.
 //
 // Fair before fast: each address has at most one run in verification at a
-// time, and the addresses with runs waiting take turns (the one whose turn
-// is next is the one that waited longest since its last turn). At most
-// `waiting` runs wait in all, and `waitingPerAddress` from one address.
+// time, and of the addresses with runs waiting the next turn goes to the one
+// that has used the verifiers least lately (seconds of verification, halved
+// every minute), then to the run that waited longest. A client whose runs
+// take a millisecond is not held behind one whose runs take the whole bound.
+// At most `waiting` runs wait in all, `waitingPerAddress` from one address;
+// when all are taken, a run from an address with fewer waiting takes the
+// place of the newest run of the address with the most.
 class Verifiers {
 public:
     struct Options {
@@ -57,6 +62,13 @@ private:
         std::string address;
         std::string body;
         Done done;
+        std::uint64_t order = 0;  // when it came: the first come goes first among equals
+    };
+    // Seconds of verification an address used, halved every minute.
+    struct Used {
+        double seconds = 0;
+        std::chrono::steady_clock::time_point at;
+        double now(std::chrono::steady_clock::time_point t) const;
     };
     struct Child {
         int pid = -1;
@@ -65,7 +77,7 @@ private:
     };
 
     bool take(Job& job);
-    void finished(const std::string& address);
+    void finished(const std::string& address, double seconds);
     void serve();
     Verdict run(Child& child, const std::string& body);
     bool start(Child& child);
@@ -74,10 +86,11 @@ private:
     Options options_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::map<std::string, std::deque<Job>> queues_;
-    std::deque<std::string> turns_;        // addresses with runs waiting, whose turn comes first first
-    std::map<std::string, int> verifying_; // addresses with a run in verification
+    std::map<std::string, std::deque<Job>> queues_;  // addresses with runs waiting
+    std::map<std::string, int> verifying_;           // addresses with a run in verification
+    std::map<std::string, Used> used_;
     std::size_t waitingRuns_ = 0;
+    std::uint64_t arrivals_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> slots_;
 };
