@@ -2,7 +2,7 @@
 # One entry point for players and developers:
 #   ./dev.sh play      install what is missing, build, run the game
 #   ./dev.sh test      install what is missing, build, run the whole test suite
-#   ./dev.sh tools     kwplay, kwsim and the other tools, in build/tools/
+#   ./dev.sh tools     kwplay, kwsim and the other tools, in build/tools/ (kwsubmit in build/runs/)
 #   ./dev.sh bench     build and print every speed, start-up and memory figure
 #   ./dev.sh compare   kwsim from every compiler and level, ARM64, Windows and WebAssembly: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
@@ -75,10 +75,10 @@ build() {
   cmake --build build -j "$jobs"
 }
 
-# The tools alone (kwplay, kwsim, ...), in the same build/ as the tests use.
+# The tools alone (kwplay, kwsim, ..., kwsubmit), in the same build/ as the tests use.
 build_tools() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
-  cmake --build build -j "$jobs" --target kwplay kwsim kwsolve kwrandom jsonl_diff soak_check
+  cmake --build build -j "$jobs" --target kwplay kwsim kwsolve kwrandom jsonl_diff soak_check kwsubmit
 }
 
 # Every test again, built by Clang with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -300,7 +300,7 @@ case "${1:-}" in
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "./$deb"
     ;;
   tools)
-    install_missing "${player_packages[@]}" libpng-dev
+    install_missing "${player_packages[@]}" "${runs_packages[@]}" libpng-dev
     build_tools
     ;;
   bench)

@@ -2,6 +2,10 @@
 // replay script; or a replay script played in the game window at its recorded
 // pace. Both print the last frame's world state as `kwsim --final` does, so a
 // recording replayed by kwsim must end in the same line.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -37,12 +41,35 @@ void printLine(std::string line) {
     std::fflush(stdout);
 }
 
-int record(const char* path) {
-    std::FILE* recording = std::fopen(path, "wb");
-    if (!recording) {
+// The recording's file, held for this kwplay alone: a second kwplay recording
+// into the same file would leave it with one of the two runs, and lose the
+// other without a word. Emptied only once it is held.
+std::FILE* openRecording(const char* path) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
         std::fprintf(stderr, "kwplay: cannot write '%s': %s\n", path, std::strerror(errno));
-        return 2;
+        return nullptr;
     }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EWOULDBLOCK)
+            std::fprintf(stderr, "kwplay: '%s' is being recorded by another kwplay; record into another file\n",
+                         path);
+        else
+            std::fprintf(stderr, "kwplay: cannot hold '%s' for recording: %s\n", path, std::strerror(errno));
+        ::close(fd);
+        return nullptr;
+    }
+    std::FILE* file = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        std::fprintf(stderr, "kwplay: cannot write '%s': %s\n", path, std::strerror(errno));
+        ::close(fd);
+    }
+    return file;
+}
+
+int record(const char* path) {
+    std::FILE* recording = openRecording(path);
+    if (!recording) return 2;
     bool failed = false;
     host.recordGame([&](const std::string& line) {
         if (std::fwrite(line.data(), 1, line.size(), recording) != line.size() || std::fflush(recording) != 0)

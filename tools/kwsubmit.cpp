@@ -6,8 +6,11 @@
 #include <httplib.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -20,11 +23,13 @@ namespace fs = std::filesystem;
 namespace {
 
 const char usage[] =
-    "usage: kwsubmit [--archive URL] [--name NAME] [--board main|open] FILE\n"
+    "usage: kwsubmit [--archive URL] [--name NAME] [--key KEY] [--board main|open] FILE\n"
     "Submits the recording FILE to the run archive at URL (default: the last one\n"
     "used, else http://127.0.0.1:8080) under NAME (default: the last one used) and\n"
     "prints its rank. A name's first run claims it: its key is kept in\n"
-    "$XDG_CONFIG_HOME/kwshooter/archive.json and sent with the next runs.\n";
+    "$XDG_CONFIG_HOME/kwshooter/archive.json and sent with the next runs. --key: the\n"
+    "key of a name claimed elsewhere (another machine, or the game's page), kept\n"
+    "from then on.\n";
 
 fs::path configPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -33,24 +38,81 @@ fs::path configPath() {
     return base / "kwshooter" / "archive.json";
 }
 
-json readConfig(const fs::path& path) {
+struct Config {
+    json data = json::object();
+    bool unreadable = false;  // there is a file, and it does not read: it is never written over
+};
+
+Config readConfig(const fs::path& path) {
+    Config config;
     std::ifstream in(path);
-    if (!in) return json::object();
-    json config = json::parse(in, nullptr, false);
-    return config.is_object() ? config : json::object();
+    if (!in) return config;
+    json read = json::parse(in, nullptr, false);
+    if (read.is_object()) {
+        config.data = read;
+    } else {
+        config.unreadable = true;
+        std::cerr << "kwsubmit: " << path.string()
+                  << " does not read as the JSON object kwsubmit keeps; it is left as it is (its keys may still be "
+                     "in it)\n";
+    }
+    return config;
 }
 
-// Written beside and renamed over: a key is never half written. Mode 0600.
-bool writeConfig(const fs::path& path, const json& config) {
+// The file that does not read, renamed aside before a new one takes its place.
+std::string keepAside(const fs::path& path) {
+    char stamp[32];
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    std::strftime(stamp, sizeof stamp, "%Y%m%dT%H%M%S", &parts);
+    const std::string aside = path.string() + ".unreadable-" + stamp;
+    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+}
+
+// Written beside, synced and renamed over: a key is never half written, nor
+// lost to a power cut between the write and the rename. Mode 0600. The reason
+// when it cannot be written.
+std::string writeConfig(const fs::path& path, const json& config) {
     std::error_code ec;
     fs::create_directories(path.parent_path(), ec);
     const fs::path temporary = path.string() + ".new";
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return false;
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return std::strerror(errno);
     const std::string text = config.dump(2) + "\n";
     const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size()) && ::fsync(fd) == 0;
+    const std::string why = std::strerror(errno);
     ::close(fd);
-    return written && std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        return why;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) return std::strerror(errno);
+    // The rename itself lasts once the folder is synced.
+    const int dir = ::open(path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return {};
+}
+
+std::string unreachable(httplib::Error error) {
+    switch (error) {
+    case httplib::Error::Connection:
+        return "the connection was refused or could not be made (is the archive running there?)";
+    case httplib::Error::ConnectionTimeout:
+        return "no connection within 10 seconds";
+    case httplib::Error::Read:
+        return "the connection broke, or no answer came within 60 seconds";
+    case httplib::Error::Write:
+        return "the connection broke while the recording was sent";
+    case httplib::Error::SSLConnection:
+    case httplib::Error::SSLServerVerification:
+        return "its TLS connection could not be made or verified";
+    default:
+        return "the request failed (" + httplib::to_string(error) + ")";
+    }
 }
 
 int fail(const std::string& message) {
@@ -62,10 +124,10 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     const fs::path path = configPath();
-    json config = readConfig(path);
-    std::string archive = config.value("archive", "http://127.0.0.1:8080");
-    std::string name = config.value("name", "");
-    std::string board = "main";
+    Config config = readConfig(path);
+    std::string archive = config.data.value("archive", "http://127.0.0.1:8080");
+    std::string name = config.data.value("name", "");
+    std::string board = "main", givenKey;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -76,6 +138,8 @@ int main(int argc, char** argv) {
             archive = argv[++i];
         } else if (arg == "--name" && i + 1 < argc) {
             name = argv[++i];
+        } else if (arg == "--key" && i + 1 < argc) {
+            givenKey = argv[++i];
         } else if (arg == "--board" && i + 1 < argc) {
             board = argv[++i];
         } else if (arg[0] != '-' && !file) {
@@ -102,26 +166,50 @@ int main(int argc, char** argv) {
         return fail("'" + archive + "' is not an archive address (http://HOST:PORT or https://...)");
     client.set_connection_timeout(10);
     client.set_read_timeout(60);
+    json& data = config.data;
+    if (!data["keys"].is_object()) data["keys"] = json::object();
+    if (!data["keys"][archive].is_object()) data["keys"][archive] = json::object();
+    const json& keysHere = data["keys"][archive];
+    const std::string keptKey =
+        keysHere.contains(name) && keysHere[name].is_string() ? keysHere[name].get<std::string>() : "";
+    const std::string key = !givenKey.empty() ? givenKey : keptKey;
     httplib::Headers headers;
-    if (!config["keys"].is_object()) config["keys"] = json::object();
-    if (!config["keys"][archive].is_object()) config["keys"][archive] = json::object();
-    const std::string key = config["keys"][archive].value(name, "");
     if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
     const std::string target = "/api/runs?name=" + httplib::detail::encode_query_param(name) + "&board=" + board;
     const auto res = client.Post(target, headers, recording.str(), "text/plain");
-    if (!res) return fail("cannot reach the archive at " + archive + ": " + httplib::to_string(res.error()));
+    if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
     const json answer = json::parse(res->body, nullptr, false);
     if (res->status != 201) {
         const std::string why = answer.is_object() ? answer.value("error", res->body) : res->body;
-        return fail("refused (" + std::to_string(res->status) + "): " + why);
+        std::string hint;
+        if (res->status == 401 && key.empty())
+            hint = config.unreadable ? "\n(its key may be in " + path.string() + ", which does not read)"
+                                     : "\n(claimed elsewhere? give its key with --key KEY)";
+        return fail("refused (" + std::to_string(res->status) + "): " + why + hint);
     }
-    config["archive"] = archive;
-    config["name"] = name;
-    if (answer.contains("key")) config["keys"][archive][name] = answer["key"];
-    if (!writeConfig(path, config)) std::cerr << "kwsubmit: cannot write " << path << "\n";
     std::printf("run %lld: %.3f s, rank %lld on the %s board\n", answer.value("id", 0LL), answer.value("time", 0.0),
                 answer.value("rank", 0LL), answer.value("board", "main").c_str());
-    if (answer.contains("key"))
-        std::printf("the name '%s' is yours: its key is kept in %s\n", name.c_str(), path.c_str());
+
+    const std::string newKey = answer.value("key", "");
+    data["archive"] = archive;
+    data["name"] = name;
+    if (!newKey.empty() || !givenKey.empty()) data["keys"][archive][name] = newKey.empty() ? givenKey : newKey;
+    std::string why;
+    if (config.unreadable) {
+        const std::string aside = keepAside(path);
+        if (aside.empty())
+            why = "the file there does not read, and cannot be moved aside: " + std::string(std::strerror(errno));
+        else
+            std::cerr << "kwsubmit: the file that did not read is kept as " << aside << "\n";
+    }
+    if (why.empty()) why = writeConfig(path, data);
+    if (!why.empty()) {
+        if (!newKey.empty())
+            return fail("the name '" + name + "' is yours, and its key is " + newKey +
+                        "\nkeep that key: it cannot be kept in " + path.string() + " (" + why +
+                        "); give it with --key KEY to submit under this name again");
+        return fail("cannot keep the name and archive in " + path.string() + " (" + why + ")");
+    }
+    if (!newKey.empty()) std::printf("the name '%s' is yours: its key is kept in %s\n", name.c_str(), path.c_str());
     return 0;
 }

@@ -1,6 +1,7 @@
 """The archive's API against a real kwruns on loopback, on a real SQLite file or a
 real PostgreSQL the test starts itself: python3 test_api.py sqlite|postgresql."""
 
+import json
 import os
 import pwd
 import shutil
@@ -410,23 +411,66 @@ def main():
 
     def desktop_submit_keeps_name_and_key():
         config = work_dir("kwsubmit-")
-        env = dict(os.environ, XDG_CONFIG_HOME=config)
+        other = work_dir("kwsubmit-elsewhere-")
+
+        sent = []
+
+        def kwsubmit(args, home=config, body=None):
+            run_file = os.path.join(config, "run.replay")
+            sent.append(body or a.fresh())
+            with open(run_file, "wb") as f:
+                f.write(sent[-1])
+            return subprocess.run([KWSUBMIT] + args + [run_file], capture_output=True,
+                                  env=dict(os.environ, XDG_CONFIG_HOME=home))
+
         archive = "http://127.0.0.1:%d" % a.port
-        first = os.path.join(config, "first.replay")
-        with open(first, "wb") as f:
-            f.write(a.fresh())
-        p = subprocess.run([KWSUBMIT, "--archive", archive, "--name", "heidi", first], capture_output=True, env=env)
+        p = kwsubmit(["--archive", archive, "--name", "heidi"])
         check(p.returncode == 0 and b"rank" in p.stdout, "kwsubmit: %s %s" % (p.stdout, p.stderr))
         kept = os.path.join(config, "kwshooter", "archive.json")
         check(os.stat(kept).st_mode & 0o077 == 0, "the key file is readable by others")
-        with open(first, "wb") as f:
-            f.write(a.fresh())
-        p = subprocess.run([KWSUBMIT, first], capture_output=True, env=env)  # name, key and archive kept
+        p = kwsubmit([])  # name, key and archive kept
         check(p.returncode == 0 and b"rank" in p.stdout and b"is yours" not in p.stdout,
               "kwsubmit a second time: %s %s" % (p.stdout, p.stderr))
-        p = subprocess.run([KWSUBMIT, first], capture_output=True, env=env)
+        key = json.load(open(kept))["keys"][archive]["heidi"]
+
+        # From another machine: the name needs its key, which --key gives and keeps.
+        p = kwsubmit(["--archive", archive, "--name", "heidi"], other)
+        check(p.returncode == 1 and b"this name is claimed" in p.stderr and b"--key" in p.stderr,
+              "heidi elsewhere without her key: %s" % p.stderr)
+        p = kwsubmit(["--archive", archive, "--name", "heidi", "--key", key], other)
+        check(p.returncode == 0 and b"rank" in p.stdout, "heidi elsewhere with --key: %s %s" % (p.stdout, p.stderr))
+        p = kwsubmit([], other)
+        check(p.returncode == 0, "heidi elsewhere, the key kept: %s" % p.stderr)
+        taken = sent[-1]
+
+        # A configuration that does not read (a trailing comma) is never written over.
+        broken = b'{"archive": "%s", "name": "heidi", "keys": {},}\n' % archive.encode()
+        with open(kept, "wb") as f:
+            f.write(broken)
+        p = kwsubmit(["--name", "ivy", "--archive", archive])
+        check(p.returncode == 0 and b"does not read" in p.stderr and b"kept as" in p.stderr,
+              "a configuration that does not read: %s %s" % (p.stdout, p.stderr))
+        asides = [f for f in os.listdir(os.path.dirname(kept)) if f.startswith("archive.json.unreadable-")]
+        check(len(asides) == 1 and open(os.path.join(os.path.dirname(kept), asides[0]), "rb").read() == broken,
+              "the file that did not read is not kept as it was: %s" % asides)
+        check("ivy" in json.load(open(kept))["keys"][archive], "the new name's key is not kept")
+
+        # A configuration folder it cannot write: the key is shown, and the exit says it failed.
+        p = kwsubmit(["--name", "judy", "--archive", archive], "/dev/null/kwsubmit")
+        check(p.returncode == 1 and b"is yours, and its key is " in p.stderr and b"--key" in p.stderr,
+              "a folder it cannot write: %s %s" % (p.returncode, p.stderr))
+        shown = p.stderr.split(b"its key is ")[1].split()[0].decode()
+        check(len(shown) == 43 and kwsubmit(["--name", "judy", "--archive", archive, "--key", shown], other)
+              .returncode == 0, "the key shown does not submit: %r" % shown)
+
+        # An archive that does not answer, in words.
+        p = kwsubmit(["--archive", "http://127.0.0.1:1", "--name", "heidi"])
+        check(p.returncode == 1 and b"cannot reach the archive at http://127.0.0.1:1: the connection was refused"
+              in p.stderr, "a dead archive: %s" % p.stderr)
+        p = kwsubmit([], other, taken)
         check(p.returncode == 1 and b"already in the archive" in p.stderr, "the same run again: %s" % p.stderr)
         shutil.rmtree(config)
+        shutil.rmtree(other)
 
     def a_port_in_use_is_refused():
         # A second kwruns on the archive's port, by mistake (another database,

@@ -104,7 +104,8 @@ def main():
         browser.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind === 'watch'", 30)
         browser.wait_for("document.getElementById('run-about').textContent.includes('link')", 60)
         line = browser.evaluate("document.getElementById('run-line').textContent")
-        _, final, _ = kwsim_final(win)
+        # The archive keeps a run up to its completing frame: the watched run ends there.
+        _, final, _ = kwsim_final(call(archive.port, "GET", "/api/runs/1/replay")[1])
         check(line + "\n" == final and '"levelComplete":true' in line, "the game page's last line: %s" % line[:200])
 
         # The game page's "Submit this run": never offered where the site has no archive;
