@@ -33,8 +33,14 @@ window.kwArchive = (() => {
     return answer;
   }
 
-  const board = (kind = "main", offset = 0, limit = 50) =>
-    api("/api/board?board=" + encodeURIComponent(kind) + "&offset=" + offset + "&limit=" + limit);
+  // A page of the board: the first, or the one after or before a page's
+  // `next` or `previous` place (the archive pages by the last entry seen).
+  function board(kind = "main", { after = null, before = null, limit = 50 } = {}) {
+    let query = "/api/board?board=" + encodeURIComponent(kind) + "&limit=" + Number(limit);
+    if (after) query += "&after=" + encodeURIComponent(after);
+    else if (before) query += "&before=" + encodeURIComponent(before);
+    return api(query);
+  }
   const run = (id) => api("/api/runs/" + Number(id));
   const recording = (id) => api("/api/runs/" + Number(id) + "/replay");
   const recordingAddress = (id) => address() + "/api/runs/" + Number(id) + "/replay";
@@ -65,25 +71,56 @@ window.kwArchive = (() => {
     }
   }
 
-  // Submits a recording (bytes); `ask` asks the player's name when none is kept
-  // (window.prompt by default). Resolves to the archive's answer: id, rank,
-  // time, board; rejects with an Error that says why.
-  async function submit(bytes, { board: kind = "main", ask = (q) => window.prompt(q) } = {}) {
+  const rememberKey = (name, key) => {
+    const all = keys(), mine = all[address()] || {};
+    mine[name] = key;
+    all[address()] = mine;
+    localStorage.setItem(keysItem, JSON.stringify(all));
+  };
+
+  // The key shown once, in a box that holds it selected: Ctrl+C (or a long
+  // press) copies it, for the name's use in another browser.
+  const showKeyInPrompt = (name, key) =>
+    window.prompt("The name " + name + " is yours. Its key lets you use the name in another browser, " +
+                  "or after this one's storage is cleared. Copy it now and keep it:", key);
+  const askKeyInPrompt = (name) =>
+    window.prompt("The name " + name + " is claimed. If it is yours, paste its key " +
+                  "(shown when you claimed it); or Cancel and choose another name:");
+
+  // Submits a recording (bytes). `ask` asks the player's name when none is
+  // kept; `askKey` asks for a claimed name's key when this browser has none;
+  // `showKey` shows a new name's key once (by default in a prompt box, where
+  // it can be copied). Resolves to the archive's answer: id, rank, time,
+  // board; rejects with an Error that says why.
+  async function submit(bytes, { board: kind = "main", ask = (q) => window.prompt(q), askKey = askKeyInPrompt,
+                                 showKey = showKeyInPrompt } = {}) {
     let name = localStorage.getItem(nameItem);
     if (!name) {
       name = (ask("Your name on the run archive's board:") || "").trim();
       if (!name) throw new Error("no name given");
     }
-    const all = keys(), mine = all[address()] || {};
-    const headers = { "Content-Type": "text/plain" };
-    if (mine[name]) headers.Authorization = "Bearer " + mine[name];
-    const answer = await api("/api/runs?name=" + encodeURIComponent(name) + "&board=" + encodeURIComponent(kind),
-                             { method: "POST", headers, body: bytes });
+    const send = (key) => {
+      const headers = { "Content-Type": "text/plain" };
+      if (key) headers.Authorization = "Bearer " + key;
+      return api("/api/runs?name=" + encodeURIComponent(name) + "&board=" + encodeURIComponent(kind),
+                 { method: "POST", headers, body: bytes });
+    };
+    const kept = (keys()[address()] || {})[name];
+    let answer;
+    try {
+      answer = await send(kept);
+    } catch (e) {
+      // Claimed in another browser, or before this one's storage was cleared.
+      if (e.status !== 401 || kept) throw e;
+      const pasted = ((await askKey(name)) || "").trim();
+      if (!pasted) throw e;
+      answer = await send(pasted);
+      rememberKey(name, pasted);
+    }
     localStorage.setItem(nameItem, name);
     if (answer.key) {
-      mine[name] = answer.key;
-      all[address()] = mine;
-      localStorage.setItem(keysItem, JSON.stringify(all));
+      rememberKey(name, answer.key);
+      await showKey(name, answer.key);
     }
     return answer;
   }

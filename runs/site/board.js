@@ -4,8 +4,9 @@
 "use strict";
 
 (() => {
-  const pageSize = 50;
-  const state = { kind: "main", offset: 0, total: 0 };
+  // The page shown, and where it was asked from: none (the first), or after
+  // or before a place another page named.
+  const state = { kind: "main", from: {}, page: null, pageSize: 50 };
   const element = (id) => document.getElementById(id);
 
   function say(text) { element("message").textContent = text; }
@@ -72,12 +73,12 @@
       watchCell.append(button, " ", share);
       body.appendChild(row);
     }
-    state.total = page.total;
-    const last = Math.min(page.total, state.offset + page.runs.length);
+    state.page = page;
+    const first = page.offset + 1, last = page.offset + page.runs.length;
     element("page-about").textContent =
-        page.total ? "runs " + (state.offset + 1) + " to " + last + " of " + page.total : "no runs yet";
-    element("previous").disabled = state.offset === 0;
-    element("next").disabled = last >= page.total;
+        page.runs.length ? "runs " + first + " to " + last + " of " + page.total : "no runs yet";
+    element("previous").disabled = !page.previous;
+    element("next").disabled = !page.next;
   }
 
   async function load() {
@@ -87,7 +88,7 @@
     }
     say("");
     try {
-      show(await kwArchive.board(state.kind, state.offset, pageSize));
+      show(await kwArchive.board(state.kind, { ...state.from, limit: state.pageSize }));
     } catch (e) {
       say("The board cannot be shown: " + e.message);
     }
@@ -95,15 +96,15 @@
 
   element("board-kind").addEventListener("change", (e) => {
     state.kind = e.target.value;
-    state.offset = 0;
+    state.from = {};
     load();
   });
   element("previous").addEventListener("click", () => {
-    state.offset = Math.max(0, state.offset - pageSize);
+    state.from = { before: state.page.previous };
     load();
   });
   element("next").addEventListener("click", () => {
-    state.offset += pageSize;
+    state.from = { after: state.page.next };
     load();
   });
   window.kwBoard = { state, load };

@@ -73,19 +73,54 @@ def main():
               "a name's markup became elements")
         check(browser.evaluate("window.kw === undefined"), "a name's script ran")
 
-        # The page's own submit: the name asked once, name and key kept in the browser.
+        # The page's own submit: the name asked once, name and key kept in the browser,
+        # the key shown once (to copy, for another browser).
         asked = []
         for k in (4, 5):
             script = json.dumps(distinct(k).decode())
             answer = browser.evaluate(
                 "kwArchive.submit(new TextEncoder().encode(%s), {ask: (q) => { window.asked = (window.asked || 0) + 1;"
-                " return 'page player'; }}).then(a => a, e => ({error: e.message}))" % script)
+                " return 'page player'; }, showKey: (name, key) => { window.shown = (window.shown || []).concat([key]);"
+                " }}).then(a => a, e => ({error: e.message}))" % script)
             check(answer.get("rank") and not answer.get("error"), "submitted from the page: %r" % answer)
             asked.append(browser.evaluate("window.asked"))
         check(asked == [1, 1], "the name was asked %r times" % asked)
         check(browser.evaluate("localStorage.getItem('kwArchiveName')") == "page player", "the name is not kept")
         kept = json.loads(browser.evaluate("localStorage.getItem('kwArchiveKeys')"))
-        check(len(kept.popitem()[1]["page player"]) == 43, "the key is not kept")
+        key = kept.popitem()[1]["page player"]
+        check(len(key) == 43 and browser.evaluate("window.shown") == [key], "the key is not kept, or not shown once")
+        # Another browser (this one with its storage cleared): the claimed name asks for its
+        # key, takes it pasted, and keeps it; a wrong one is refused in the archive's words.
+        browser.evaluate("localStorage.removeItem('kwArchiveKeys'); true")
+        for k, pasted, says in ((6, "A" * 43, "does not match"), (7, key, None)):
+            answer = browser.evaluate(
+                "kwArchive.submit(new TextEncoder().encode(%s), {askKey: (name) => { window.askedKey = name;"
+                " return %s; }}).then(a => a, e => ({error: e.message}))" % (json.dumps(distinct(k).decode()),
+                                                                           json.dumps(pasted)))
+            check(browser.evaluate("window.askedKey") == "page player", "no key asked for the claimed name")
+            check((says in answer.get("error", "")) if says else answer.get("rank"), "pasted %r: %r" % (pasted, answer))
+        kept = json.loads(browser.evaluate("localStorage.getItem('kwArchiveKeys')"))
+        check(kept.popitem()[1]["page player"] == key, "the pasted key is not kept")
+
+        # Page by page: Next and Previous by the places the archive names, Next off on the
+        # last page, Previous off on the first; another board starts at its first page.
+        browser.evaluate("kwBoard.state.pageSize = 2; kwBoard.load().then(() => true)")
+        browser.wait_for(ROWS + " === 2 && !document.getElementById('next').disabled", 20)
+        check(browser.evaluate("document.getElementById('previous').disabled"), "Previous on the first page")
+        browser.evaluate("document.getElementById('next').click(); true")
+        browser.wait_for(ROWS + " === 1", 20)
+        check(browser.evaluate("document.getElementById('next').disabled"), "Next on the last page")
+        check(browser.evaluate("document.getElementById('page-about').textContent") == "runs 3 to 3 of 3",
+              "the last page says: %s" % browser.evaluate("document.getElementById('page-about').textContent"))
+        browser.evaluate("document.getElementById('previous').click(); true")
+        browser.wait_for(ROWS + " === 2 && document.getElementById('previous').disabled", 20)
+        browser.evaluate("document.getElementById('next').click(); true")
+        browser.wait_for(ROWS + " === 1", 20)
+        browser.evaluate("{ const k = document.getElementById('board-kind'); k.value = 'open';"
+                         " k.dispatchEvent(new Event('change')); } true")
+        browser.wait_for(ROWS + " === 2 && document.querySelector('#board td.rank').textContent === '1'", 20)
+        browser.evaluate("kwBoard.state.pageSize = 50; { const k = document.getElementById('board-kind');"
+                         " k.value = 'main'; k.dispatchEvent(new Event('change')); } true")
 
         # Watch on the markup-named run: the game page plays it from its link to Level Complete.
         browser.evaluate("kwBoard.load().then(() => true)")
