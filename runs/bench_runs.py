@@ -1,17 +1,24 @@
 #!/usr/bin/env python3
-"""The run archive's figures (a benchmark, not a test): python3 runs/bench_runs.py BUILD
-  - runs verified a second on one core: kwsim --final (a process a run, as kwsim is used),
-    the verification in one process (kwruns_bench verify), and kwruns taking runs over HTTP
-    with its database (kwruns pinned to one core);
-  - the board's 50th and 99th percentile latency with 100,000 runs on it, on SQLite and on
-    PostgreSQL, while 16 clients submit valid and invalid runs and read the board."""
+"""The run archive's figures (a benchmark, not a test):
+    python3 runs/bench_runs.py BUILD [--before OLD_KWRUNS] [--quick]
+  - runs verified a second: kwsim --final (a process a run), the verification in one
+    process (kwruns_bench verify), and the verifiers alone: 1, 2 and all of the machine's
+    cores verifying side by side;
+  - kwruns taking valid runs over HTTP with its database (fsync on), on SQLite and on
+    PostgreSQL, at 1, 8 and 32 clients (each from an address of its own), with 1, 2 and
+    all verifiers;
+  - the board with 100,000 runs on it: the first page and a deep page (by offset 99,000 on
+    a kwruns that pages by offset, by the place after rank 99,000 on one that pages by the
+    last entry seen), alone and while 16 clients submit and read.
+With --before, every kwruns figure is also measured on OLD_KWRUNS in the same run, beside."""
 
 import os
 import subprocess
 import sys
+import threading
 import time
 
-BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build")
+BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("--") else "build")
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 os.environ.setdefault("SOURCE", SOURCE)
 os.environ.setdefault("KWRUNS", os.path.join(BUILD, "runs", "kwruns"))
@@ -26,80 +33,152 @@ LOAD = os.path.join(BUILD, "runs", "kwruns_load")
 RECORDINGS = [os.path.join(SOURCE, "tests", "replays", "win.replay"),
               os.path.join(SOURCE, "tests", "replays", "long", "win_1200fps.replay")]
 RUNS_ON_BOARD = 100000
-
-
-def pinned(core):
-    found = subprocess.run(["which", "taskset"], capture_output=True).returncode == 0
-    return ["taskset", "-c", str(core)] if found else []
+BEFORE = sys.argv[sys.argv.index("--before") + 1] if "--before" in sys.argv else None
+QUICK = "--quick" in sys.argv
+CORES = os.cpu_count() or 1
+NO_LIMITS = ["--limit", "submissions_per_minute=1000000"]
 
 
 def kwsim_per_second(path, count):
     start = time.perf_counter()
     for _ in range(count):
-        subprocess.run(pinned(0) + [harness.KWSIM, "--final", path], stdout=subprocess.DEVNULL, check=True)
+        subprocess.run([harness.KWSIM, "--final", path], stdout=subprocess.DEVNULL, check=True)
     return count / (time.perf_counter() - start)
 
 
-def load(port, clients, requests, first_variant, names, valid_only=False):
-    p = subprocess.run(pinned("1-%d" % max(1, os.cpu_count() - 1)) +
-                       [LOAD, "--port", str(port), "--recording", RECORDINGS[0], "--clients", str(clients),
-                        "--requests", str(requests), "--first-variant", str(first_variant), "--names", names,
-                        "--valid-only", "1" if valid_only else "0"],
+def verified_side_by_side(path, processes, count):
+    """Runs verified a second by `processes` kwruns_bench verify side by side."""
+    start = time.perf_counter()
+    running = [subprocess.Popen([BENCH, "verify", path, str(count)], stdout=subprocess.DEVNULL)
+               for _ in range(processes)]
+    for p in running:
+        p.wait()
+    return processes * count / (time.perf_counter() - start)
+
+
+def start(program, url, verifiers=None):
+    args = NO_LIMITS + (["--verifiers", str(verifiers)] if verifiers else [])
+    saved = harness.KWRUNS
+    harness.KWRUNS = program
+    try:
+        return harness.Server(url, *args)
+    finally:
+        harness.KWRUNS = saved
+
+
+def load(port, clients, requests, first, names, valid_only=True, sources=None):
+    p = subprocess.run([LOAD, "--port", str(port), "--recording", RECORDINGS[0], "--clients", str(clients),
+                        "--requests", str(requests), "--first-variant", str(first), "--names", names,
+                        "--valid-only", "1" if valid_only else "0", "--sources", str(sources or clients)],
                        capture_output=True, text=True)
     if p.returncode != 0:
         sys.exit("kwruns_load: " + p.stdout + p.stderr)
     return p.stdout
 
 
+def accepted_per_second(out):
+    return int(out.split("accepted ")[1].split(",")[0]) / float(out.split(" in ")[1].split(" s")[0])
+
+
 def verification():
-    print("== Runs verified a second, one core")
-    print("%-22s %8s %14s %18s" % ("recording", "frames", "kwsim --final", "in one process"))
+    print("== Runs verified a second")
+    print("%-22s %8s %14s %16s %s" % ("recording", "frames", "kwsim --final", "one process",
+                                      "verifiers alone: 1 / 2 / %d side by side" % CORES))
     for path in RECORDINGS:
         frames = sum(n for n, _, _ in harness.read_steps(path)[1])
-        count = max(5, 200000 // frames)
-        inside = float(subprocess.run(pinned(0) + [BENCH, "verify", path, str(count)], capture_output=True,
-                                      text=True, check=True).stdout)
-        print("%-22s %8d %12.1f/s %16.1f/s" % (os.path.basename(path), frames, kwsim_per_second(path, 20), inside))
-    for kind in ("sqlite", "postgresql"):
-        backend = harness.Backend(kind, fsync=True)
-        server = harness.Server(backend.url, "--limit", "submissions_per_minute=1000000")
-        server.stop()
-        server.args = []
-        server.process = subprocess.Popen(pinned(0) + [harness.KWRUNS, "--listen", "127.0.0.1:0", "--db", backend.url,
-                                                       "--limit", "submissions_per_minute=1000000"],
-                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        line = server.process.stdout.readline().decode()
-        server.port, server.pid = int(line.split("127.0.0.1:")[1].split()[0]), server.process.pid
-        try:
-            for clients in (1, 8):
-                out = load(server.port, clients, 400 // clients, 10 + clients * 1000, "v%d" % clients, True)
-                accepted = int(out.split("accepted ")[1].split(",")[0])
-                seconds = float(out.split(" in ")[1].split(" s")[0])
-                print("kwruns on %-10s, %d client%s: %6.1f runs accepted/s (win.replay, with the HTTP and the "
-                      "database's commit)" % (kind, clients, "" if clients == 1 else "s", accepted / seconds))
-        finally:
-            server.stop()
-            backend.close()
+        count = max(5, (50000 if QUICK else 200000) // frames)
+        inside = float(subprocess.run([BENCH, "verify", path, str(count)], capture_output=True, text=True,
+                                      check=True).stdout)
+        side = [verified_side_by_side(path, n, count) for n in sorted({1, 2, CORES})]
+        print("%-22s %8d %12.1f/s %14.1f/s  %s" % (os.path.basename(path), frames, kwsim_per_second(path, 20),
+                                                  inside, " / ".join("%.0f/s" % v for v in side)))
 
 
-def board_latency():
-    print("== The board with %d runs, 16 clients submitting and reading at once" % RUNS_ON_BOARD)
+def accepting():
+    print("== Valid runs (win.replay) accepted a second over HTTP, with the database's commit (fsync on)")
+    first = 10 ** 6
+    for kind in ("sqlite", "postgresql"):
+        rows = []
+        programs = [("this kwruns", harness.KWRUNS, sorted({1, 2, CORES}))]
+        if BEFORE:
+            programs.insert(0, ("before", BEFORE, [None]))
+        for label, program, counts in programs:
+            for verifiers in counts:
+                cells = []
+                for clients in (1, 8, 32):
+                    backend = harness.Backend(kind, fsync=True)
+                    server = start(program, backend.url, verifiers)
+                    try:
+                        first += 100000
+                        requests = max(4, (120 if QUICK else 480) // clients)
+                        cells.append(accepted_per_second(load(server.port, clients, requests, first, "a%d" % first)))
+                    finally:
+                        server.stop()
+                        backend.close()
+                rows.append("  %-11s %-13s %s" % (label, "%s verifiers" % verifiers if verifiers else "(one thread)",
+                                                  "  ".join("%4d clients %7.1f/s" % (c, v)
+                                                            for c, v in zip((1, 8, 32), cells))))
+        print(kind + ":")
+        print("\n".join(rows))
+
+
+def deep_cursor(board_runs):
+    """The seeded board's place after rank 99,000, as the archive names it."""
+    order = sorted(((17000000 + (i * 7919) % 10000000) * 1000, i + 1) for i in range(board_runs))
+    time_ns, run_id = order[99000 - 1]
+    return "%d.%d.%d" % (time_ns, run_id, 99000)
+
+
+def latencies(port, path, count):
+    took = []
+    for _ in range(count):
+        started = time.perf_counter()
+        status, _ = harness.call(port, "GET", path)
+        took.append(time.perf_counter() - started)
+        if status != 200:
+            sys.exit("board read %s: %s" % (path, status))
+    took.sort()
+    return 1000 * took[len(took) // 2], 1000 * took[min(len(took) - 1, int(0.99 * len(took)))]
+
+
+def board():
+    print("== The board with %d runs: a page of 50, p50 / p99 in ms, alone and while 16 clients submit and read"
+          % RUNS_ON_BOARD)
+    programs = ([("before", BEFORE, "offset=99000")] if BEFORE else []) + \
+        [("this kwruns", harness.KWRUNS, "after=" + deep_cursor(RUNS_ON_BOARD))]
     for kind in ("sqlite", "postgresql"):
         backend = harness.Backend(kind, fsync=True)
-        start = time.perf_counter()
-        subprocess.run([BENCH, "seed", backend.url, str(RUNS_ON_BOARD)], check=True)
-        seeded = time.perf_counter() - start
-        server = harness.Server(backend.url, "--limit", "submissions_per_minute=1000000")
         try:
-            out = load(server.port, 16, 100, 100000, "load")
-            total = harness.call(server.port, "GET", "/api/board")[1]["total"]
-            print("%-10s (%d on the board, seeded in %.0f s): %s" % (kind, total, seeded,
-                                                                     out.strip().replace("\n", "; ")))
+            # The seed is this build's: an older kwruns migrates nothing back, so it gets its own.
+            for label, program, deep in programs:
+                own = harness.Backend(kind, fsync=True) if label == "before" else backend
+                try:
+                    old_bench = os.path.join(os.path.dirname(program), "kwruns_bench")
+                    subprocess.run([old_bench if label == "before" else BENCH, "seed", own.url, str(RUNS_ON_BOARD)],
+                                   check=True)
+                    server = start(program, own.url)
+                    try:
+                        quiet = [latencies(server.port, "/api/board?limit=50", 300),
+                                 latencies(server.port, "/api/board?limit=50&" + deep, 300)]
+                        busy = []
+                        loader = threading.Thread(target=load, args=(server.port, 16, 200, 5 * 10 ** 6, "busy",
+                                                                     False))
+                        loader.start()
+                        busy = [latencies(server.port, "/api/board?limit=50", 200),
+                                latencies(server.port, "/api/board?limit=50&" + deep, 200)]
+                        loader.join()
+                    finally:
+                        server.stop()
+                finally:
+                    if own is not backend:
+                        own.close()
+                print("  %-10s %-11s first page %5.2f / %5.2f, deep page %5.2f / %5.2f; under load: first %5.2f / "
+                      "%5.2f, deep %5.2f / %5.2f" % ((kind, label) + quiet[0] + quiet[1] + busy[0] + busy[1]))
         finally:
-            server.stop()
             backend.close()
 
 
 if __name__ == "__main__":
     verification()
-    board_latency()
+    accepting()
+    board()

@@ -32,6 +32,17 @@ public:
     // see `connected`).
     virtual void prepare(const std::string& name, const std::string& sql) = 0;
     virtual std::vector<Row> run(const std::string& name, const std::vector<Param>& params) = 0;
+    // Several statements in order, each with its parameters, and their rows;
+    // PostgreSQL sends them all before it reads an answer (one round trip).
+    struct Call {
+        std::string name;
+        std::vector<Param> params;
+    };
+    virtual std::vector<std::vector<Row>> runAll(const std::vector<Call>& calls) {
+        std::vector<std::vector<Row>> out;
+        for (const Call& c : calls) out.push_back(run(c.name, c.params));
+        return out;
+    }
     // How many times a connection was made: a new one needs its statements again.
     virtual std::uint64_t connections() const = 0;
     // The column type of the run ids: SQLite's rowid, PostgreSQL's sequence.

@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     }
     for (std::thread& t : threads) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    std::printf("accepted %d, refused as expected %d, board reads %d, unexpected %d, in %.2f s\n", accepted.load(),
+    std::printf("accepted %d, refused as expected %d, board reads %d, unexpected %d, in %.3f s\n", accepted.load(),
                 refusedAsExpected.load(), boards.load(), unexpected.load(), seconds);
     std::printf("board latency: p50 %.2f ms, p99 %.2f ms; submission latency: p50 %.2f ms, p99 %.2f ms\n",
                 percentile(boardMs, 0.5), percentile(boardMs, 0.99), percentile(submitMs, 0.5),

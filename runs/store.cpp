@@ -64,13 +64,19 @@ const Statement statements[] = {
                    " world_hash, submitted_at, final_line, recording)"
                    " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8, $9, $10, $11) "
                    "ON CONFLICT DO NOTHING RETURNING id"},
-    // A player's first run on a board counts them on it.
-    {"count_new_best", "UPDATE boards SET players = players + 1 WHERE board = $1 AND NOT EXISTS "
-                       "(SELECT 1 FROM best WHERE board = $1 AND name = $2)"},
+    // A player's first run on a board counts them on it: the run's boards are
+    // $1 and $2 (the same one twice for a run of the open board alone).
+    {"count_new_best", "UPDATE boards SET players = players + 1 WHERE board IN ($1, $2) AND NOT EXISTS "
+                       "(SELECT 1 FROM best WHERE best.board = boards.board AND best.name = $3)"},
     {"best_upsert", "INSERT INTO best (board, name, run_id, time_ns) VALUES ($1, $2, $3, $4) "
                     "ON CONFLICT (board, name) DO UPDATE SET run_id = excluded.run_id, time_ns = excluded.time_ns "
                     "WHERE excluded.time_ns < best.time_ns "
                     "OR (excluded.time_ns = best.time_ns AND excluded.run_id < best.run_id)"},
+    {"best_upsert_both", "INSERT INTO best (board, name, run_id, time_ns) VALUES ('open', $1, $2, $3), "
+                         "('main', $1, $2, $3) "
+                         "ON CONFLICT (board, name) DO UPDATE SET run_id = excluded.run_id, "
+                         "time_ns = excluded.time_ns WHERE excluded.time_ns < best.time_ns "
+                         "OR (excluded.time_ns = best.time_ns AND excluded.run_id < best.run_id)"},
     // A range of the board's index: the runs ahead of this one.
     {"rank", "SELECT COUNT(*) FROM best WHERE board = $1 AND name <> $2 AND (time_ns, run_id) < ($3, $4)"},
     {"board_page", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns FROM best b "
@@ -206,9 +212,12 @@ std::int64_t Store::rankOf(const std::string& board, const std::string& name, st
 Submitted Store::submitOne(const Submission& s, bool ranked) {
     const NewRun& run = s.run;
     Submitted result;
-    const auto copy = db_->run("copy_of", {run.worldHash});
+    // Round trips are what a run costs PostgreSQL: the statements that do not
+    // wait on each other's answers go together.
+    auto first = db_->runAll({{"copy_of", {run.worldHash}}, {"player_key", {run.name}}});
+    const auto& copy = first[0];
     if (!copy.empty()) return outcome(Outcome::duplicate, number(copy[0][0]));
-    auto known = db_->run("player_key", {run.name});
+    auto known = std::move(first[1]);
     if (known.empty()) {
         const auto like = db_->run("look_alike", {run.skeleton, run.name});
         if (!like.empty()) return outcome(Outcome::lookAlike, 0, like[0][0].value_or(""));
@@ -235,12 +244,14 @@ Submitted Store::submitOne(const Submission& s, bool ranked) {
         return outcome(Outcome::duplicate, taken.empty() ? 0 : number(taken[0][0]));
     }
     result.id = number(inserted[0][0]);
-    for (const char* board : {"open", "main"}) {
-        if (board == std::string("main") && !run.mainBoard) continue;
-        db_->run("count_new_best", {std::string(board), run.name});
-        db_->run("best_upsert", {std::string(board), run.name, result.id, run.timeNs});
-    }
-    if (ranked) result.rank = rankOf(run.mainBoard ? "main" : "open", run.name, run.timeNs, result.id);
+    const std::string board = run.mainBoard ? "main" : "open";
+    std::vector<Database::Call> best{
+        {"count_new_best", {std::string("open"), board, run.name}},
+        run.mainBoard ? Database::Call{"best_upsert_both", {run.name, result.id, run.timeNs}}
+                      : Database::Call{"best_upsert", {board, run.name, result.id, run.timeNs}}};
+    if (ranked) best.push_back({"rank", {board, run.name, run.timeNs, result.id}});
+    const auto answers = db_->runAll(best);
+    if (ranked) result.rank = 1 + number(answers.back().at(0).at(0));
     return result;
 }
 
