@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The run archive's figures (a benchmark, not a test):
-    python3 runs/bench_runs.py BUILD [--before OLD_KWRUNS] [--quick]
+    python3 runs/bench_runs.py BUILD [--before OLD_KWRUNS] [--cores N] [--quick]
   - runs verified a second: kwsim --final (a process a run), the verification in one
     process (kwruns_bench verify), and the verifiers alone: 1, 2 and all of the machine's
     cores verifying side by side;
@@ -10,7 +10,8 @@
   - the board with 100,000 runs on it: the first page and a deep page (by offset 99,000 on
     a kwruns that pages by offset, by the place after rank 99,000 on one that pages by the
     last entry seen), alone and while 16 clients submit and read.
-With --before, every kwruns figure is also measured on OLD_KWRUNS in the same run, beside."""
+With --before, every kwruns figure is also measured on OLD_KWRUNS in the same run, beside;
+with --cores N, kwruns and its verifiers run on N cores alone (the clients on the rest)."""
 
 import os
 import subprocess
@@ -35,7 +36,13 @@ RECORDINGS = [os.path.join(SOURCE, "tests", "replays", "win.replay"),
 RUNS_ON_BOARD = 100000
 BEFORE = sys.argv[sys.argv.index("--before") + 1] if "--before" in sys.argv else None
 QUICK = "--quick" in sys.argv
-CORES = os.cpu_count() or 1
+# --cores N: kwruns (and its verifiers) on the machine's last N cores alone, the clients on
+# the N cores before them (the first cores are where other work lands first).
+PINNED = int(sys.argv[sys.argv.index("--cores") + 1]) if "--cores" in sys.argv else None
+CORES = PINNED or os.cpu_count() or 1
+ALL_CORES = os.cpu_count() or 1
+SERVER_CORES = "%d-%d" % (ALL_CORES - PINNED, ALL_CORES - 1) if PINNED else None
+CLIENT_CORES = "%d-%d" % (max(0, ALL_CORES - 2 * PINNED), ALL_CORES - PINNED - 1) if PINNED else None
 NO_LIMITS = ["--limit", "submissions_per_minute=1000000"]
 
 
@@ -49,17 +56,30 @@ def kwsim_per_second(path, count):
 def verified_side_by_side(path, processes, count):
     """Runs verified a second by `processes` kwruns_bench verify side by side."""
     start = time.perf_counter()
-    running = [subprocess.Popen([BENCH, "verify", path, str(count)], stdout=subprocess.DEVNULL)
+    cores = ["taskset", "-c", SERVER_CORES] if PINNED else []
+    running = [subprocess.Popen(cores + [BENCH, "verify", path, str(count)], stdout=subprocess.DEVNULL)
                for _ in range(processes)]
     for p in running:
         p.wait()
     return processes * count / (time.perf_counter() - start)
 
 
+def pinned(program):
+    """`program` on the server's cores: a wrapper that execs it there."""
+    if not PINNED:
+        return program
+    os.makedirs(harness.WORK, exist_ok=True)
+    wrapper = os.path.join(harness.WORK, "pinned-%s" % os.path.basename(os.path.dirname(program)))
+    with open(wrapper, "w") as f:
+        f.write('#!/bin/sh\nexec taskset -c %s "%s" "$@"\n' % (SERVER_CORES, program))
+    os.chmod(wrapper, 0o755)
+    return wrapper
+
+
 def start(program, url, verifiers=None):
     args = NO_LIMITS + (["--verifiers", str(verifiers)] if verifiers else [])
     saved = harness.KWRUNS
-    harness.KWRUNS = program
+    harness.KWRUNS = pinned(program)
     try:
         return harness.Server(url, *args)
     finally:
@@ -67,7 +87,8 @@ def start(program, url, verifiers=None):
 
 
 def load(port, clients, requests, first, names, valid_only=True, sources=None):
-    p = subprocess.run([LOAD, "--port", str(port), "--recording", RECORDINGS[0], "--clients", str(clients),
+    others = ["taskset", "-c", CLIENT_CORES] if PINNED else []
+    p = subprocess.run(others + [LOAD, "--port", str(port), "--recording", RECORDINGS[0], "--clients", str(clients),
                         "--requests", str(requests), "--first-variant", str(first), "--names", names,
                         "--valid-only", "1" if valid_only else "0", "--sources", str(sources or clients)],
                        capture_output=True, text=True)
@@ -110,7 +131,7 @@ def accepting():
                     server = start(program, backend.url, verifiers)
                     try:
                         first += 100000
-                        requests = max(4, (120 if QUICK else 480) // clients)
+                        requests = max(4, (240 if QUICK else 2400) // clients)
                         cells.append(accepted_per_second(load(server.port, clients, requests, first, "a%d" % first)))
                     finally:
                         server.stop()

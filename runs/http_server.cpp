@@ -387,13 +387,14 @@ void HttpServer::Impl::accept() {
             boost::system::error_code endpointError;
             const auto peer = socket.remote_endpoint(endpointError);
             const std::string address = endpointError ? std::string() : addressKey(peer.address().to_string());
-            const bool loopback = !endpointError && peer.address().is_loopback();
+            const bool loopback = !endpointError && (address.rfind("127.", 0) == 0 || peer.address().is_loopback());
             enum { fine, full, addressFull } verdict = fine;
             {
                 std::lock_guard lock(counts.mutex);
                 if (counts.open >= limits.connections)
                     verdict = full;
-                else if (counts.perAddress[address] >= limits.connectionsPerAddress)
+                else if (counts.perAddress[address] >= limits.connectionsPerAddress &&
+                         !(loopback && limits.proxyOnLoopback))
                     verdict = addressFull;
                 else {
                     ++counts.open;

@@ -27,6 +27,9 @@ struct HttpLimits {
     std::size_t bodiesBytes = 256u << 20;          // the bodies of every request held at once
     std::size_t connections = 1000;                // open at once, in all
     std::size_t connectionsPerAddress = 16;        // open at once from one address
+    // A reverse proxy on this machine: its connections carry many clients, so
+    // they count only in all, not as one address's.
+    bool proxyOnLoopback = false;
 };
 
 struct HttpRequest {

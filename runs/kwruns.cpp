@@ -223,6 +223,7 @@ int main(int argc, char** argv) {
     http.bodiesBytes = std::size_t(limit(LimitId::bodiesBytes));
     http.connections = std::size_t(limit(LimitId::connections));
     http.connectionsPerAddress = std::size_t(limit(LimitId::connectionsPerAddress));
+    http.proxyOnLoopback = options.trustProxy;
     HttpServer server(http, archive.handlers());
     int bound = -1;
     try {

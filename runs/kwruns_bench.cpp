@@ -3,6 +3,8 @@
 //                                    and prints the runs verified a second
 //   kwruns_bench seed DB COUNT       puts COUNT runs under COUNT names into the
 //                                    archive at DB (sqlite:FILE or postgresql://...)
+//   kwruns_bench work FILE...        each recording's verdict, frames, the world's work
+//                                    (object-frames) and the time its verification takes
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,22 @@
 #include "verify.h"
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string(argv[1]) == "work") {
+        std::printf("%-40s %8s %14s %10s  %s\n", "recording", "frames", "object-frames", "verify", "verdict");
+        for (int i = 2; i < argc; ++i) {
+            std::ifstream in(argv[i]);
+            std::stringstream text;
+            text << in.rdbuf();
+            const auto start = std::chrono::steady_clock::now();
+            const Verdict v = verifyRecording(text.str());
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            std::string name = argv[i];
+            if (name.size() > 40) name = "..." + name.substr(name.size() - 37);
+            std::printf("%-40s %8lld %14lld %8.1f ms  %s\n", name.c_str(), (long long)v.frames, (long long)v.work, ms,
+                        v.accepted ? "completes" : v.error.substr(0, 60).c_str());
+        }
+        return 0;
+    }
     if (argc != 4) {
         std::fprintf(stderr, "usage: kwruns_bench verify FILE COUNT | seed DB COUNT\n");
         return 2;

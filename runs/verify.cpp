@@ -170,19 +170,22 @@ Verdict verifyRecording(const std::string& body) {
         return v.frames < frameLimit;
     });
 
-    if (deathFrame != 0)
-        return refused(422, "the player dies at frame " + std::to_string(deathFrame) +
-                                ", before Level Complete; only runs that reach Level Complete alive are ranked");
-    if (overWork) {
-        Verdict r = refused(refusalStatus(LimitId::work), refusal(LimitId::work));
-        r.error += " (this one passed it at frame " + std::to_string(v.frames) + ", undecided)";
+    // A refusal keeps what it cost: the frames run and the work done.
+    const auto spent = [&](Verdict r) {
+        r.frames = v.frames;
         r.work = v.work;
         return r;
-    }
+    };
+    if (deathFrame != 0)
+        return spent(refused(422, "the player dies at frame " + std::to_string(deathFrame) +
+                                      ", before Level Complete; only runs that reach Level Complete alive are ranked"));
+    if (overWork)
+        return spent(refused(refusalStatus(LimitId::work), refusal(LimitId::work) + " (this one passed it at frame " +
+                                                               std::to_string(v.frames) + ", undecided)"));
     if (v.completionFrame == 0) {
-        if (v.frames >= frameLimit) return refused(refusalStatus(LimitId::frames), refusal(LimitId::frames));
-        return refused(422, "the run ends after " + std::to_string(v.frames) +
-                                " frames without reaching Level Complete; only finished runs are ranked");
+        if (v.frames >= frameLimit) return spent(refused(refusalStatus(LimitId::frames), refusal(LimitId::frames)));
+        return spent(refused(422, "the run ends after " + std::to_string(v.frames) +
+                                      " frames without reaching Level Complete; only finished runs are ranked"));
     }
     v.finalLine = worldStateJson(last.frame, frameTime, last.levelComplete, last.gameOver);
     v.accepted = true;

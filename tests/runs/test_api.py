@@ -409,6 +409,41 @@ def main():
             answer = raw_exchange(a.port, request)
             check(answer.startswith(expected) and b'"error"' in answer, "%s: %r" % (what, answer[:300]))
 
+    def connections_per_address():
+        def open_connections(port, source, count):
+            held = []
+            for _ in range(count):
+                s = socket.socket()
+                s.bind((source, 0))
+                s.connect(("127.0.0.1", port))
+                held.append(s)
+            return held
+
+        # Sixteen open from one address; the seventeenth is told so at once, and closed.
+        held = open_connections(a.port, "127.0.0.50", 16)
+        try:
+            extra = open_connections(a.port, "127.0.0.50", 1)[0]
+            extra.settimeout(30)
+            answer = read_to_end(extra)
+            extra.close()
+            check(answer.startswith(b"HTTP/1.1 429") and b"16 connections open" in answer,
+                  "the seventeenth connection: %r" % answer[:300])
+            check(call(a.port, "GET", "/api/board", source="127.0.0.51")[0] == 200, "another address meanwhile")
+        finally:
+            for s in held:
+                s.close()
+        # A proxy on this machine carries many clients: its connections count only in all.
+        b = Server(a.backend.url, "--trust-proxy")
+        try:
+            held = open_connections(b.port, "127.0.0.1", 20)
+            try:
+                check(call(b.port, "GET", "/api/board")[0] == 200, "the proxy's twenty-first connection")
+            finally:
+                for s in held:
+                    s.close()
+        finally:
+            b.stop()
+
     def desktop_submit_keeps_name_and_key():
         config = work_dir("kwsubmit-")
         other = work_dir("kwsubmit-elsewhere-")
@@ -515,7 +550,7 @@ def main():
         keys_guard_names, names_people_can_tell_apart, refuses_what_does_not_finish, bounds_on_a_runs_work,
         tool_assisted_goes_to_the_open_board, malformed_scripts_in_kwsims_words, bad_input_is_refused,
         paths_outside_the_api, board_pages, operator_removes_a_run, rate_limit_per_address, slow_client_is_dropped,
-        http_as_clients_send_it, desktop_submit_keeps_name_and_key, a_port_in_use_is_refused,
+        http_as_clients_send_it, connections_per_address, desktop_submit_keeps_name_and_key, a_port_in_use_is_refused,
         a_database_it_cannot_write_is_refused_at_start]]
     try:
         run_cases(cases, sys.argv[2:])
