@@ -45,6 +45,23 @@ TEST(ReplayScript, ReadsFramesRepeatsKeysAndComments) {
     EXPECT_EQ(p.replay.steps[3].keyMask, 0x08u);
 }
 
+// A script saved with a byte-order mark, as Notepad saves one, reads as the
+// same script; a mark anywhere else is an unknown instruction, named by line.
+TEST(ReplayScript, AByteOrderMarkBeforeTheFirstLineIsReadPast) {
+    const std::string mark = "\xEF\xBB\xBF";
+    const Parsed marked = parse(mark + "frequency 60\nframe 1 right\n");
+    ASSERT_TRUE(marked.ok) << marked.reason;
+    EXPECT_EQ(marked.replay.frequency, 60);
+    ASSERT_EQ(marked.replay.steps.size(), 1u);
+    const Parsed twice = parse(mark + mark + "frame 1\n");
+    EXPECT_FALSE(twice.ok);
+    EXPECT_EQ(twice.line, 1);
+    EXPECT_EQ(twice.reason, "unknown instruction '" + mark + "frame'");
+    const Parsed later = parse("frame 1\n" + mark + "frame 1\n");
+    EXPECT_FALSE(later.ok);
+    EXPECT_EQ(later.line, 2);
+}
+
 TEST(ReplayScript, TheDefaultFrequencyIsAMillion) {
     const Parsed p = parse("frame 5\n");
     ASSERT_TRUE(p.ok);

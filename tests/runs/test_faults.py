@@ -182,6 +182,11 @@ def postgres_restart():
         runs = every_acknowledged_run_once(server.port, stream)
         print("%d acknowledged, %d answered 503 while PostgreSQL was down, %d on the board, none lost"
               % (len(stream.acked), stream.statuses.count(503), len(runs)))
+        said = server.stop()
+        # The outage is logged as a change of state, once each way, not a line a request.
+        check(said.count("the database is unavailable") == 1 and said.count("the database is back") == 1,
+              "the log of the outage: %s" % said[-3000:])
+        check(len(said.splitlines()) < 20, "%d lines logged for one outage" % len(said.splitlines()))
     finally:
         stop_all([server], backend)
 
