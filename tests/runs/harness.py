@@ -270,6 +270,28 @@ class Backend:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
+# Alive and firing with 0.1 s frames: its work grows with the square of its frames until the
+# world's work bound refuses it (about half a second of one core, in an optimised build).
+COSTLY = b"frequency 1000\nrepeat 600000 100 ctrl\n"
+SHIPPED_WORK = 250000000
+
+
+def work_limit_for_half_a_second(db_url):
+    """The work bound under which the costliest run takes about as long to verify in this build as
+    the shipped bound does in an optimised one (half a second): the shipped bound itself in an
+    optimised build, less in a slower one (the sanitizers' build runs the world some 40 times
+    slower). Measured on a fiftieth of the bound."""
+    probe = Server(db_url, "--verifiers", "1", "--limit", "work=%d" % (SHIPPED_WORK // 50))
+    try:
+        started = time.monotonic()
+        status, _ = call(probe.port, "POST", "/api/runs?name=probe&board=open", COSTLY)
+        seconds = (time.monotonic() - started) * 50
+    finally:
+        probe.stop()
+    check(status == 413, "the probe of the world's speed: %s" % status)
+    return SHIPPED_WORK if seconds <= 1.0 else int(SHIPPED_WORK * 0.5 / seconds)
+
+
 def run_cases(cases, names):
     """Runs the cases named (all when none), each printed with its result; exit status 1 on a failure."""
     failed = 0

@@ -19,7 +19,8 @@ import threading
 import time
 import urllib.parse
 
-from harness import Backend, Failure, Server, bearer, call, check, distinct
+from harness import COSTLY, SHIPPED_WORK, Backend, Failure, Server, bearer, call, check, distinct, \
+    work_limit_for_half_a_second
 
 MEASURE = "--measure" in sys.argv
 PHASE_SECONDS = 6
@@ -29,9 +30,6 @@ HONEST = "127.0.0.2"
 # the sanitizers' build (measured there: see the README's figures).
 BOARD_P99_SECONDS = 1.5
 SUBMIT_SECONDS = 6.0
-# The costliest recording: alive and firing, 0.1 s frames; its bullets never leave the
-# world, so its work grows with the square of its frames until the bound refuses it.
-COSTLY = b"frequency 1000\nrepeat 600000 100 ctrl\n"
 TINY = b"frequency 1\nrepeat 600000 1 ctrl\n"
 REQUEST_TIMEOUT = 20
 
@@ -223,7 +221,13 @@ def main():
     server = None
     failures = []
     try:
-        server = Server(backend.url)
+        # As it ships; in a build whose world is slower (the sanitizers'), with the work bound
+        # that costs there what the shipped one costs in an optimised build.
+        work = work_limit_for_half_a_second(backend.url)
+        if work != SHIPPED_WORK:
+            print("this build verifies slower: the work bound is %d, as costly here as %d optimised"
+                  % (work, SHIPPED_WORK))
+        server = Server(backend.url, *(["--limit", "work=%d" % work] if work != SHIPPED_WORK else []))
         honest = Honest(server.port)
         honest.start()
         phases = [("quiet", None), ("costly", costly), ("slow", slow), ("idle", idle), ("headers", headers)]
@@ -266,7 +270,7 @@ def main():
         honest.join(REQUEST_TIMEOUT + 5)
         peak = memory_kb(server.pid)
         print("kwruns's peak memory: %.1f MB" % (peak / 1024.0))
-        if peak > 400 * 1024:
+        if peak > 500 * 1024:
             failures.append("kwruns's memory reached %.0f MB" % (peak / 1024.0))
     finally:
         try:

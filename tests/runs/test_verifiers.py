@@ -13,11 +13,8 @@ import time
 
 import sys
 
-from harness import Backend, Server, call, check, distinct, run_cases
+from harness import COSTLY, Backend, Server, call, check, distinct, run_cases, work_limit_for_half_a_second
 
-# Alive and firing with 0.1 s frames: its work grows with the square of its frames, and
-# the bound refuses it after about 0.45 s of one core (refused or not, it is the work).
-COSTLY = b"frequency 1000\nrepeat 600000 100 ctrl\n"
 
 
 def children(pid):
@@ -60,12 +57,15 @@ def at_once(port, sources, body, name="cores"):
 
 def main():
     backend = Backend("sqlite")
+    # The costly run refused after about half a second of one core, in any build.
+    work = ["--limit", "work=%d" % work_limit_for_half_a_second(backend.url)]
 
     def across_cores():
-        if (os.cpu_count() or 1) < 4:
-            print("     (this machine has %d cores: verification across cores needs 4 to show)" % os.cpu_count())
+        cores = len(os.sched_getaffinity(0))
+        if cores < 4:
+            print("     (%d cores here: verification across cores needs 4 to show)" % cores)
             return
-        server = Server(backend.url, "--verifiers", "4")
+        server = Server(backend.url, "--verifiers", "4", *work)
         try:
             at_once(server.port, ["127.0.5.2"], COSTLY)  # the verifiers started
             one, statuses = at_once(server.port, ["127.0.5.2"] * 4, COSTLY)
@@ -122,7 +122,7 @@ def main():
         check("ran past 1 s and was stopped" in said, "the log does not say: %s" % said)
 
     def fair_turns():
-        server = Server(backend.url, "--verifiers", "1")
+        server = Server(backend.url, "--verifiers", "1", *work)
         try:
             # One address keeps four costly runs waiting behind the one in verification...
             answered = []
