@@ -44,10 +44,11 @@ packages+=("${web_packages[@]}")
 # And what the run archive (runs/) and its tests need: Boost.Beast (the
 # server's HTTP) and cpp-httplib (kwsubmit's and the load client's), the JSON
 # library, ICU (names as people see them), SQLite, PostgreSQL's client library
-# and server (the tests start their own), OpenSSL for the keys' hashes.
+# and server (the tests start their own), OpenSSL for the keys' hashes; strace
+# shows the tests that kwsubmit syncs a key before it renames it into place.
 runs_packages=(
   cmake ninja-build g++ pkg-config libboost-dev libcpp-httplib-dev nlohmann-json3-dev libicu-dev libsqlite3-dev
-  sqlite3 libpq-dev postgresql libssl-dev python3
+  sqlite3 libpq-dev postgresql libssl-dev python3 strace
 )
 packages+=("${runs_packages[@]}")
 

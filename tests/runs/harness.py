@@ -162,7 +162,9 @@ class Server:
         self.start()
 
     def start(self):
-        self.process = subprocess.Popen([KWRUNS, "--listen", "127.0.0.1:0", "--db", self.db] + self.args,
+        # Stopped (SIGTERM, a clean stop) by the kernel if the test ends first, however it ends.
+        self.process = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", KWRUNS, "--listen", "127.0.0.1:0",
+                                         "--db", self.db] + self.args,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.process.stdout.readline().decode()
         if "listening on http://127.0.0.1:" not in line:
@@ -233,13 +235,44 @@ class Postgres:
         check(p.returncode == 0, "%s failed: %s %s" % (args[0], p.stdout.decode()[-1500:], p.stderr.decode()[-1500:]))
 
     def start(self):
-        self._run([_pg_bin("pg_ctl"), "-D", self.data, "-w", "-t", "60", "-l", os.path.join(self.root, "log"),
-                   "-o", "-c listen_addresses='' -k %s -p 5432 -c fsync=%s -c max_connections=40"
-                   % (self.socket, "on" if self.fsync else "off"),
-                   "start"])
+        """The server as a child of the test's own (not pg_ctl's daemon), which its kernel stops
+        (a fast shutdown) the moment the test ends, however it ends: a test killed by ctest's
+        timeout leaves no PostgreSQL behind."""
+        log = open(os.path.join(self.root, "log"), "ab")
+        self.server = subprocess.Popen(
+            self.as_user + ["setpriv", "--pdeathsig", "INT", _pg_bin("postgres"), "-D", self.data, "-c",
+                            "listen_addresses=", "-k", self.socket, "-p", "5432", "-c",
+                            "fsync=%s" % ("on" if self.fsync else "off"), "-c", "max_connections=40"],
+            stdout=log, stderr=log, env=dict(os.environ, LC_ALL="C", HOME=self.root), cwd=self.root)
+        log.close()
+        deadline = time.monotonic() + 60
+        while not self._ready():
+            check(self.server.poll() is None, "PostgreSQL did not start: " + self._log_tail())
+            check(time.monotonic() < deadline, "PostgreSQL did not start within 60 s: " + self._log_tail())
+            time.sleep(0.05)
+
+    def _ready(self):
+        with open(os.path.join(self.root, "log"), "rb") as f:
+            return b"database system is ready to accept connections" in f.read()[self._log_start():]
+
+    def _log_start(self):
+        return getattr(self, "log_from", 0)
+
+    def _log_tail(self):
+        with open(os.path.join(self.root, "log"), "rb") as f:
+            return f.read()[-1500:].decode(errors="replace")
 
     def stop(self):
-        self._run([_pg_bin("pg_ctl"), "-D", self.data, "-w", "-t", "60", "-m", "fast", "stop"])
+        """A fast shutdown (SIGINT to the server, by its id), waited for."""
+        if self.server.poll() is None:
+            os.kill(self.server.pid, signal.SIGINT)
+            try:
+                self.server.wait(timeout=60)
+            except subprocess.TimeoutExpired:
+                os.kill(self.server.pid, signal.SIGKILL)
+                self.server.wait()
+        # The next start is ready when the log says so after this point.
+        self.log_from = os.path.getsize(os.path.join(self.root, "log"))
 
     def close(self):
         try:

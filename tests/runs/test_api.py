@@ -450,12 +450,12 @@ def main():
 
         sent = []
 
-        def kwsubmit(args, home=config, body=None):
+        def kwsubmit(args, home=config, body=None, wrapper=()):
             run_file = os.path.join(config, "run.replay")
             sent.append(body or a.fresh())
             with open(run_file, "wb") as f:
                 f.write(sent[-1])
-            return subprocess.run([KWSUBMIT] + args + [run_file], capture_output=True,
+            return subprocess.run(list(wrapper) + [KWSUBMIT] + args + [run_file], capture_output=True,
                                   env=dict(os.environ, XDG_CONFIG_HOME=home))
 
         archive = "http://127.0.0.1:%d" % a.port
@@ -477,6 +477,17 @@ def main():
         p = kwsubmit([], other)
         check(p.returncode == 0, "heidi elsewhere, the key kept: %s" % p.stderr)
         taken = sent[-1]
+
+        # A new key is on the disk before it takes the old file's place: synced, then renamed
+        # (a power cut between the two would otherwise lose it).
+        trace = os.path.join(config, "trace")
+        p = kwsubmit(["--name", "hank", "--archive", archive], wrapper=["strace", "-f", "-y", "-o", trace, "-e",
+                                                                       "trace=fsync,fdatasync,rename,renameat,renameat2"])
+        calls = open(trace).read().splitlines()
+        synced = [i for i, c in enumerate(calls) if "fsync(" in c and "archive.json.new>" in c]
+        renamed = [i for i, c in enumerate(calls) if "rename" in c and "archive.json.new" in c]
+        check(p.returncode == 0 and synced and renamed and synced[0] < renamed[0],
+              "the key's file is not synced before its rename: %s %s" % (p.stderr, calls))
 
         # A configuration that does not read (a trailing comma) is never written over.
         broken = b'{"archive": "%s", "name": "heidi", "keys": {},}\n' % archive.encode()
@@ -526,6 +537,24 @@ def main():
         finally:
             shutil.rmtree(scratch)
 
+    def an_outside_reader_holds_nothing():
+        if kind != "sqlite":
+            return
+        # A reader outside the server (a back-up, sqlite3 at a prompt) holding a read
+        # transaction: with SQLite's write-ahead log the server reads and writes past it, where
+        # a rollback journal would hold every write for the 10 s busy timeout, then fail it.
+        import sqlite3
+        outside = sqlite3.connect(a.backend.url[len("sqlite:"):], isolation_level=None)
+        try:
+            outside.execute("BEGIN")
+            outside.execute("SELECT COUNT(*) FROM runs").fetchall()
+            status, answer = a.submit("kim", a.fresh())
+            check(status == 201, "a run while an outside reader reads: %s %s" % (status, answer))
+            check(call(a.port, "GET", "/api/board")[0] == 200, "the board while an outside reader reads")
+        finally:
+            outside.execute("ROLLBACK")
+            outside.close()
+
     def a_database_it_cannot_write_is_refused_at_start():
         if kind != "sqlite" or os.geteuid() != 0:
             print("     (a read-only SQLite file: on SQLite, as root, where the test can run kwruns as nobody)")
@@ -551,7 +580,7 @@ def main():
         tool_assisted_goes_to_the_open_board, malformed_scripts_in_kwsims_words, bad_input_is_refused,
         paths_outside_the_api, board_pages, operator_removes_a_run, rate_limit_per_address, slow_client_is_dropped,
         http_as_clients_send_it, connections_per_address, desktop_submit_keeps_name_and_key, a_port_in_use_is_refused,
-        a_database_it_cannot_write_is_refused_at_start]]
+        an_outside_reader_holds_nothing, a_database_it_cannot_write_is_refused_at_start]]
     try:
         run_cases(cases, sys.argv[2:])
     finally:

@@ -3,12 +3,15 @@
   postgres_restart         PostgreSQL stopped and started mid-stream under one kwruns
   two_servers              two kwruns on one PostgreSQL taking runs at once
   burst                    many connections at once while kwruns does not run
+  ends_with_its_test       a test killed mid-way leaves no kwruns or PostgreSQL running
 Each stream ends by checking that every acknowledged run is on the board once."""
 
 import os
 import select
+import shutil
 import signal
 import socket
+import subprocess
 import sys
 import threading
 import time
@@ -266,11 +269,36 @@ def burst():
         stop_all([server] if server else [], backend)
 
 
+def ends_with_its_test():
+    """A test killed where it stands (as ctest's timeout kills one) leaves no server behind:
+    its PostgreSQL and its kwruns end with it."""
+    child = subprocess.Popen([sys.executable, "-c", (
+        "import sys, time; sys.path.insert(0, %r); import harness\n"
+        "b = harness.Backend('postgresql'); s = harness.Server(b.url)\n"
+        "print(s.pid, b.pg.server.pid, b.dir, b.pg.root, flush=True); time.sleep(600)") % os.path.dirname(
+        os.path.abspath(__file__))], stdout=subprocess.PIPE, text=True)
+    kwruns, postgres, *folders = child.stdout.readline().split()
+    try:
+        os.kill(child.pid, signal.SIGKILL)
+        child.wait()
+        deadline = time.monotonic() + 60
+        alive = lambda pid: os.path.exists("/proc/%s" % pid) and open("/proc/%s/stat" % pid).read().split()[2] != "Z"
+        while alive(kwruns) or alive(postgres):
+            check(time.monotonic() < deadline, "still running after their test was killed: %s"
+                  % [p for p in (kwruns, postgres) if alive(p)])
+            time.sleep(0.05)
+        print("killed mid-test: its kwruns (%s) and its PostgreSQL (%s) ended with it" % (kwruns, postgres))
+    finally:
+        for folder in folders:
+            shutil.rmtree(folder, ignore_errors=True)
+        child.stdout.close()
+
+
 if __name__ == "__main__":
     case = sys.argv[1]
     try:
         {"kill": lambda: kill(sys.argv[2]), "postgres_restart": postgres_restart, "two_servers": two_servers,
-         "burst": burst}[case]()
+         "burst": burst, "ends_with_its_test": ends_with_its_test}[case]()
     except Failure as e:
         print("FAIL %s: %s" % (case, e))
         sys.exit(1)
