@@ -148,10 +148,11 @@ var kwPage = (function () {
   // The page's text and run buttons below the canvas, as tall as they are at
   // this width on the full page.
   function textHeight() {
-    const body = document.body, compact = body.classList.contains("compact");
-    body.classList.remove("compact");
+    const body = document.body, compact = body.classList.contains("compact"), panel = body.classList.contains("panel");
+    body.classList.remove("compact", "panel");
     const height = element("below").getBoundingClientRect().height;
     body.classList.toggle("compact", compact);
+    body.classList.toggle("panel", panel);
     return height;
   }
 

@@ -81,6 +81,15 @@ def serve():
                     self.wfile.flush()
                     time.sleep(SLOW_PAUSE)
                 return None
+            # The site with a run archive configured (none answers: the page only offers it).
+            if self.path.startswith(ARCHIVE_SITE):
+                if self.path.startswith(ARCHIVE_SITE + "archive-config.js"):
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/javascript")
+                    self.end_headers()
+                    return self.wfile.write(b'window.kwArchiveConfig = { address: "http://127.0.0.1:9" };\n')
+                self.path = self.path[len(ARCHIVE_SITE) - 1:]
+                return super().do_GET()
             # Sites with a part missing or broken: the same site, its module changed.
             for prefix, module in BROKEN_SITES.items():
                 if self.path.startswith(prefix):
@@ -495,6 +504,18 @@ def case_resize(b, url):
         for column in (w // 4, w // 2):
             check(p.count(column, line - 6, column + 1, line + 7, CENTRE_LINE) == 1,
                   "%s: the centre line in column %d is not 1 device pixel wide" % (row, column))
+    # A page too short for the picture and its text: the canvas takes the page's height, to the
+    # device pixel, at each height (every 9th CSS pixel from 300 to 548, at ratios 1 and 2.5).
+    for ratio, heights in [(1, range(300, 549, 9)), (2.5, range(300, 549, 31))]:
+        for height in heights:
+            b.call("Emulation.setDeviceMetricsOverride", width=1000, height=height, deviceScaleFactor=ratio, mobile=False)
+            b.wait_for("innerHeight === %d && Module.canvas.width === %d" % (height, int(1000 * ratio * 0.8)), 10)
+            b.evaluate(AFTER_PASSES)
+            got = b.evaluate("[Module.canvas.height, Math.round(innerHeight * devicePixelRatio),"
+                             " Module.canvas.getBoundingClientRect().height, document.body.classList.contains('compact')]")
+            check(got[3] and got[0] == got[1] and abs(got[2] - height) < 1 / ratio,
+                  "a %d px page at %g: the canvas is %d device pixels high (%g CSS), not %d" % (height, ratio, got[0], got[2],
+                                                                                            got[1]))
     b.evaluate("kwRelease()")
     runs_on(b, "the game did not run on after the resizes")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended")
@@ -1226,6 +1247,27 @@ def case_screens(b, url):
         for name, box in state["buttons"]:
             check(inside(box, view), "%s, the panel open: %r at %s is not inside the view" % (what, name, box))
         check(b.evaluate("%s.kwPage.holdsGame()" % game), "%s: the game runs on under the panel" % what)
+        if page == "index.html" and metrics["width"] >= 800:
+            # The waiting world's picture beside the panel (on a narrower screen it covers it), not black.
+            right = b.evaluate("(() => { const p = document.getElementById('below').getBoundingClientRect(),"
+                               " c = Module.canvas.getBoundingClientRect(), d = devicePixelRatio;"
+                               " return [Math.max(p.right, c.left) * d, c.top * d, c.right * d, c.bottom * d]; })()")
+            shot = b.screenshot(os.path.join(WORK, "panel-%s.png" % what.split(",")[0].replace(" ", "-")))
+            seen = int(subprocess.run([PNG_PROBE, shot, "count"] + [str(int(v)) for v in right] +
+                                      [str(c) for c in dimmed(TERRAIN)] + ["3"], capture_output=True, text=True,
+                                      check=True).stdout)
+            area = (right[2] - right[0]) * (right[3] - right[1])
+            check(area > 0 and seen > area / 20, "%s: beside the panel the canvas shows %d pixels of terrain of %d"
+                  % (what, seen, area))
+        if page == "index.html" and not touch:  # the window made tall enough: the panel is not needed
+            b.call("Emulation.setDeviceMetricsOverride", **dict(metrics, height=1000))
+            b.wait_for("innerHeight === 1000", 10)
+            b.evaluate(AFTER_PASSES)
+            shown = b.evaluate("[kwPage.state.panel, %s]" % SCREEN_STATE)
+            names = [name for name, _ in shown[1]["buttons"]]
+            check(not shown[0] and not shown[1]["compact"] and "Back to the game" not in names,
+                  "%s made 1000 px tall: the panel stays open (%s)" % (what, names))
+            continue
         b.evaluate("%s.document.getElementById('panel-close').click(); true" % game)
         check(not b.evaluate("%s.kwPage.state.panel" % game), "%s: the panel does not close" % what)
     b.call("Emulation.setTouchEmulationEnabled", enabled=False)
@@ -1340,6 +1382,7 @@ new MutationObserver(() => {
 }).observe(document, { subtree: true, childList: true, characterData: true });"""
 
 
+ARCHIVE_SITE = "/with-archive/"
 # The slow host's pieces: 4 KB every 10 ms, about 400 KB/s.
 SLOW_GZIP_SITE, SLOW_PIECE, SLOW_PAUSE = "/slow-gzip/", 4096, 0.01
 LOADING = re.compile(r"^Loading\u2026 (\d+) % \((\d+) KB of (\d+) KB\)$")
@@ -1669,6 +1712,9 @@ def case_save(b, url):
                 click = "document.querySelector('#ended .save-run').click()"  # the one over the ended game
             else:
                 click = "document.querySelector('#runs .save-run').click()"
+                named = b.evaluate("[document.querySelector('#runs .save-run').textContent,"
+                                   " document.getElementById('share-run').textContent]")
+                check(named == ["Save this run", "Share by link"], "%s: the buttons say %s" % (when, named))
             top = b.evaluate(CANVAS_TOP)
             path = downloads.take(click)
             line = b.evaluate(RUN_LINE)
@@ -1742,21 +1788,29 @@ def again_by_pad(b, url):
     b.evaluate("kwSetPad(0, [], [0, 0])")
     b.evaluate("kwHeldAfterFrames()")
     check(b.evaluate(RUN_KIND) is None, "letting go of Back+Start started a game")
+    b.evaluate("kwSetPad(0, [8, 9], [0, 0])")  # pressed again once the game has ended: still no New game
+    b.evaluate("kwHeldAfterFrames()")
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    check(b.evaluate(RUN_KIND) is None, "Back+Start pressed after the game had ended started a New game")
     b.evaluate("kwSetPad(0, [9], [0, 0])")
 
 
 def again_by_mouse(b, url):
     desktop(b)
-    Page(b, url, hold=FIRST_FRAME)
+    Page(b, url + ARCHIVE_SITE[1:], hold=FIRST_FRAME)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
     b.evaluate("kwRelease()")
     b.hold("Space")
     b.wait_for(GAME_OVER, 120)
     b.release("Space")
     b.wait_for("!document.getElementById('new-game').hidden", 10)
+    b.evaluate("kwRuns.runCompleted(); true")  # as the game says of a frame that completes the level
+    check(not b.evaluate(SUBMIT_HIDDEN), "a completed game is not offered to the site's archive")
     b.click(*element_centre(b, "#new-game"))
 
 
+SUBMIT_HIDDEN = "document.getElementById('submit-run').hidden"
 # (how New game is given, what brings the game to it)
 AGAIN_ROWS = [("touch, after Game Over", again_by_touch), ("pad, after Back+Start", again_by_pad),
               ("mouse, after Game Over", again_by_mouse)]
@@ -1776,6 +1830,7 @@ def case_again(b, url):
             b.wait_for("%s === 'game' && %s" % (RUN_KIND, WAITING), 10)
             check(not [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
                   and not b.evaluate("kwPage.state.asking"), "%s: New game asked a question" % what)
+            check(b.evaluate(SUBMIT_HIDDEN), "%s: Submit is offered for the new game, which has completed nothing" % what)
             check(b.evaluate(FRAMES_RUN) == 0 and not b.evaluate(NEW_GAME_OFFERED),
                   "%s: the new game did not start afresh (%s frames, New game offered: %s)"
                   % (what, b.evaluate(FRAMES_RUN), b.evaluate(NEW_GAME_OFFERED)))
@@ -2011,6 +2066,13 @@ def case_link(b, url):
     b.wait_for("%s.includes('link')" % RUN_ABOUT, 30)
     check(b.evaluate(RUN_LINE) == recorded, "the link's run ends in another line than the recorded one")
     check(b.evaluate("location.href") == at_limit, "the address no longer holds the run's link")
+    # A file watched after it: the address forgets the link (a reload would play the link again).
+    choose_file(b, os.path.join(SOURCE, "tests", "replays", "critter_bullet.replay"))
+    b.wait_for("%s.includes('critter_bullet')" % RUN_ABOUT, 30)
+    check(b.evaluate("location.hash") == "", "watching a file after the link left %s in the address"
+          % b.evaluate("location.hash")[:20])
+    open_link(b, at_limit)
+    b.wait_for("%s === 'watch'" % RUN_KIND, 10)
     # A damaged link put into the address of the open page: the run on the page stays.
     b.evaluate("location.hash = %s; true" % json.dumps("#run=" + link.split("#run=")[1][:-5]))
     b.wait_for(RUN_MESSAGE, 10)
