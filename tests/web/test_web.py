@@ -1370,7 +1370,7 @@ def case_replays(b, url):
 
 
 # Besides the scripts and modules that the pages name.
-SITE_FILES = {"index.html", "replay.html", "icon.png", "NOTICES.txt",
+SITE_FILES = {"index.html", "replay.html", "icon.png", "favicon.png", "NOTICES.txt",
               "board.html", "board.js", "archive.js", "archive-config.js"}  # the run archive's board
 
 
@@ -1439,9 +1439,9 @@ def case_site(b, url):
         check(not failed, "%s: requests failed: %s" % (page, failed))
         check(all(status == 200 for status in answers.values()), "%s: answers %s" % (page, answers))
         check(all(answers.get(name) == 200 for name in named[page]), "%s: fetched %s, not %s" % (page, answers, named[page]))
-        check(b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')") == "icon.png",
+        check(b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')") == "favicon.png",
               "%s does not name the icon" % page)
-        icon = icon or answers.get("icon.png")  # the second page may take it from the cache
+        icon = icon or answers.get("favicon.png")  # the second page may take it from the cache
     check(icon == 200, "the icon was not fetched")
     size = sum(os.path.getsize(os.path.join(WEB, name)) for name in named["index.html"])
     for where, least in [(url, 1), (url + SLOW_GZIP_SITE[1:], 5)]:
