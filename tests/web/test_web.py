@@ -791,6 +791,16 @@ def case_touch_layout(b, url):
         b.pump(0.2)
         check(b.evaluate(TURN_ON_TOP % waiting) == "Turn the device sideways " + words,
               "upright, %s: over the game the page shows %r" % (page[:30], b.evaluate(TURN_ON_TOP % waiting)))
+        # Nothing shows through it: with its own words made clear, the page is its colour alone.
+        box = b.evaluate("(() => { document.getElementById('turn').style.color = 'transparent';"
+                         " const r = document.getElementById('stage').getBoundingClientRect(), d = devicePixelRatio;"
+                         " return [r.left * d, r.top * d, r.right * d, r.bottom * d].map(Math.round); })()")
+        shot = b.screenshot(os.path.join(WORK, "upright-%d.png" % len(words)))
+        plain = int(subprocess.run([PNG_PROBE, shot, "count"] + [str(v) for v in box] + ["27", "31", "36", "0"],
+                                   capture_output=True, text=True, check=True).stdout)
+        b.evaluate("document.getElementById('turn').style.color = ''; true")
+        check(plain == (box[2] - box[0]) * (box[3] - box[1]), "upright, %s: %d pixels of the game show through the"
+              " words asking to turn the device" % (page[:30], (box[2] - box[0]) * (box[3] - box[1]) - plain))
 
 
 def case_escape(b, url):
