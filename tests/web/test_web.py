@@ -1075,6 +1075,11 @@ def case_question(b, url):
             check(asked == ["Tavi GL", QUESTION], "%s: the question says %r" % (what, asked))
             b.pump(0.2)
             a = open(p.shot("asked-a"), "rb").read()
+            # The game's picture stays under the question (the backdrop, under its shade), not a black canvas.
+            under = int(subprocess.run([PNG_PROBE, p.last, "count", "0", "0", "1920", "1080", "0", "71", "51", "3"],
+                                       capture_output=True, text=True, check=True).stdout)
+            check(under > 20000, "%s: the game's picture is not under the question (%d pixels of its backdrop)"
+                  % (what, under))
             frames = b.evaluate("%s._kwFramesRun()" % game)
             b.pump(0.4)
             check(open(p.shot("asked-b"), "rb").read() == a and b.evaluate("%s._kwFramesRun()" % game) == frames,
