@@ -699,6 +699,11 @@ def overlap(a, b):
     return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
 
 
+# Touch screens for the pad's place: a phone sideways (its text in the panel), a tablet (its text
+# under the canvas); the phone last, for what follows.
+PAD_SCREENS = [dict(width=1024, height=768, deviceScaleFactor=2, mobile=True), PHONE]
+
+
 def case_touch_layout(b, url):
     """Keyboard players never see the touch controls (a key pressed on a touch device hides
     them); each control has a role and a name; the pad lies left of the column where the
@@ -721,10 +726,17 @@ def case_touch_layout(b, url):
     check(controls_shown(b), "no touch controls on a touch device")
     check_controls(b, False)
     start = p.line["player"]
-    pad = b.evaluate("(() => { const r = document.getElementById('pad').getBoundingClientRect();"
-                     " return [r.left, r.top, r.right, r.bottom]; })()")
-    column = css_box(p, start["left"], -3.9, start["right"], 0.5 + start["top"] - start["bottom"])
-    check(not overlap(pad, column), "the pad %s covers the column %s where the player starts" % (pad, column))
+    for metrics in PAD_SCREENS:  # the phone's screen, where the text is in the panel, and a tablet's, under the canvas
+        b.call("Emulation.setDeviceMetricsOverride", **metrics)
+        b.wait_for("Module.canvas.width === %d" % int(metrics["width"] * metrics["deviceScaleFactor"] * 0.8), 10)
+        p.measure()
+        pad, text = b.evaluate("['pad', 'help'].map((id) => { const e = document.getElementById(id),"
+                               " r = e.getBoundingClientRect(); return e.checkVisibility() ?"
+                               " [r.left, r.top, r.right, r.bottom] : [0, 0, 0, 0]; })")
+        column = css_box(p, start["left"], -3.9, start["right"], 0.5 + start["top"] - start["bottom"])
+        check(not overlap(pad, column) and not overlap(pad, text) and inside(pad, [metrics["width"], metrics["height"]]),
+              "%dx%d: the pad %s is off the screen, or covers the column %s where the player starts or the help %s"
+              % (metrics["width"], metrics["height"], pad, column, text))
     _, final, _ = kwsim(os.path.join(SOURCE, "tests", "replays", "win.replay"))
     end = json.loads(final)
     won = css_box(p, end["player"]["left"], end["player"]["bottom"], end["player"]["right"], end["player"]["top"],
