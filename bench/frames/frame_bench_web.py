@@ -9,8 +9,9 @@ rotating from round to round; a first round is run and thrown away (the machine'
 server's first requests). In each: the time from the start of navigation to the first frame drawn
 (the game draws its world's picture at once, before its player has come), the frame rate from 1
 to 5 seconds after it, and what the browser fetched before that first frame, as its network log
-counts it (each file served gzip -6, as a host that compresses serves it: bodies and headers). Not the first second: the page's frames run
-ahead of the GPU process then, until its queue is full. A window fixed in time, not a number of
+counts it (each file served gzip -6, as a host that compresses serves it: bodies and headers).
+Not the first second: the page's frames run ahead of the GPU process then, until its queue is
+full. A window fixed in time, not a number of
 frames: with the cap off, headless Chromium gives the frames in bursts (a few hundred of the
 minimal page's, fewer of the game's) with waits of most of a second between them while SwiftShader
 catches up, so a fixed number of frames can fall within one burst (a thousand frames a second)
@@ -21,8 +22,8 @@ that out): a fresh browser's first context waits for its GPU process to start (h
 more under SwiftShader, varying from run to run), which no page can change and a player's open
 browser has done long before. Printed: the medians with their spread (lowest, quartiles, highest),
 the game's ratios to the minimal page beside the goals, what each page sends (as is, gzipped,
-brotli) and what the browser fetched before the first frame. --also adds another build of the site (another set of flags, an older commit) to the same
-rounds. Figures, not tests."""
+brotli) and what the browser fetched before the first frame. --also adds another build of the
+site (another set of flags, an older commit) to the same rounds. Figures, not tests."""
 
 import argparse
 import functools
@@ -43,6 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
 from cdp import Browser  # noqa: E402
+from gzip_files import send_gzipped  # noqa: E402
 
 # No frame cap: the animation frames come as fast as the page draws them.
 UNCAPPED = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
@@ -112,14 +114,7 @@ def serve(folder):
             path = self.translate_path(self.path)
             if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
                 return super().do_GET()
-            with open(path, "rb") as f:
-                body = gzip.compress(f.read(), 6)
-            self.send_response(200)
-            self.send_header("Content-Type", self.guess_type(path))
-            self.send_header("Content-Encoding", "gzip")
-            self.send_header("Content-Length", str(len(body)))
-            self.end_headers()
-            self.wfile.write(body)
+            return send_gzipped(self, path)
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()

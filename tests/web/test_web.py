@@ -7,7 +7,6 @@ pixel tests project them. Exit status 0 when the case passes."""
 
 import base64
 import functools
-import gzip
 import hashlib
 import http.server
 import json
@@ -26,6 +25,7 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, CdpError  # noqa: E402
+from gzip_files import send_gzipped  # noqa: E402
 
 WEB = os.environ["WEB_SITE"]
 PNG_PROBE = os.environ["PNG_PROBE"]
@@ -69,18 +69,7 @@ def serve():
                 path = os.path.join(WEB, self.path[len(SLOW_GZIP_SITE):].split("?")[0].split("#")[0])
                 if not os.path.isfile(path):
                     return self.send_error(404)
-                with open(path, "rb") as f:
-                    body = gzip.compress(f.read(), 6)
-                self.send_response(200)
-                self.send_header("Content-Type", self.guess_type(path))
-                self.send_header("Content-Encoding", "gzip")
-                self.send_header("Content-Length", str(len(body)))
-                self.end_headers()
-                for at in range(0, len(body), SLOW_PIECE):
-                    self.wfile.write(body[at:at + SLOW_PIECE])
-                    self.wfile.flush()
-                    time.sleep(SLOW_PAUSE)
-                return None
+                return send_gzipped(self, path, SLOW_PIECE, SLOW_PAUSE)
             # The site with a run archive configured (none answers: the page only offers it).
             if self.path.startswith(ARCHIVE_SITE):
                 if self.path.startswith(ARCHIVE_SITE + "archive-config.js"):
