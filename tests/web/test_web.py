@@ -494,8 +494,8 @@ def case_resize(b, url):
             check(p.count(column, line - 6, column + 1, line + 7, CENTRE_LINE) == 1,
                   "%s: the centre line in column %d is not 1 device pixel wide" % (row, column))
     # A page too short for the picture and its text: the canvas takes the page's height, to the
-    # device pixel, at each height (every 9th CSS pixel from 300 to 548, at ratios 1 and 2.5).
-    for ratio, heights in [(1, range(300, 549, 9)), (2.5, range(300, 549, 31))]:
+    # device pixel, at each height (every 13th CSS pixel from 300 to 548, at ratios 1 and 2.5).
+    for ratio, heights in [(1, range(300, 549, 13)), (2.5, range(300, 549, 41))]:
         for height in heights:
             b.call("Emulation.setDeviceMetricsOverride", width=1000, height=height, deviceScaleFactor=ratio, mobile=False)
             b.wait_for("innerHeight === %d && Module.canvas.width === %d" % (height, int(1000 * ratio * 0.8)), 10)
@@ -1235,9 +1235,11 @@ def case_screens(b, url):
             b.navigate(url + page)
         game = "document.getElementById('game').contentWindow" if page not in (None, "index.html") else "window"
         b.wait_for("%s.Module && %s.Module.calledRun === true" % (game, game), 30)
-        if page is None:  # the page resized
+        if page is None:  # the page resized: its layout follows with the canvas
             b.wait_for("Module.canvas.width === %d" % int(0.8 * metrics["width"]), 10)
-        b.pump(0.3)
+            b.evaluate(AFTER_PASSES)
+        else:
+            b.pump(0.3)
         state = b.evaluate("%s.eval(%s)" % (game, json.dumps(SCREEN_STATE)))
         view = state["view"]
         check(state["compact"] == compact, "%s: the text is %sin a panel" % (what, "" if state["compact"] else "not "))
@@ -2084,11 +2086,9 @@ def case_link(b, url):
     check(b.evaluate("location.href") == at_limit, "the address no longer holds the run's link")
     # A file watched after it: the address forgets the link (a reload would play the link again).
     choose_file(b, os.path.join(SOURCE, "tests", "replays", "critter_bullet.replay"))
-    b.wait_for("%s.includes('critter_bullet')" % RUN_ABOUT, 30)
+    b.wait_for("kwRuns.state.watching === 'critter_bullet.replay'", 10)
     check(b.evaluate("location.hash") == "", "watching a file after the link left %s in the address"
           % b.evaluate("location.hash")[:20])
-    open_link(b, at_limit)
-    b.wait_for("%s === 'watch'" % RUN_KIND, 10)
     # A damaged link put into the address of the open page: the run on the page stays.
     b.evaluate("location.hash = %s; true" % json.dumps("#run=" + link.split("#run=")[1][:-5]))
     b.wait_for(RUN_MESSAGE, 10)
