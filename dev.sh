@@ -159,7 +159,7 @@ windows() {
 # The browser build in build-web/, and the site to publish alone in
 # build-web/site/: index.html, index.js and index.wasm (the game), kwsim.js and
 # kwsim.wasm with replay.html (the replay tool in the browser's engine), and
-# icon.png (the game's icon); the scripts and modules under names that carry a
+# icon.png and favicon.png (the game's icon); the scripts and modules under names that carry a
 # hash of their bytes (index.<hash>.js), which the pages name. No third-party
 # library is built: the page uses emscripten's own calls; only freeglut's stroke
 # data comes from Debian's source (fetched once, kept between builds).
@@ -181,6 +181,12 @@ web() {
   cp build-web/game/shell/index.html build-web/game/shell/index.js build-web/game/shell/index.wasm "$site/"
   cp build-web/kwsim/tools/kwsim.js build-web/kwsim/tools/kwsim.wasm tools/lib/replay.html "$site/"
   cp packaging/icons/kwshooter-256.png "$site/icon.png"
+  # The tab's icon: the small one, which every visitor's browser fetches (the large one is
+  # for a phone's home screen).
+  cp packaging/icons/kwshooter-32.png "$site/favicon.png"
+  # The game's page without its comments and indentation: every byte of it comes before
+  # the game's first frame.
+  python3 shell/web/minify-page.py "$site/index.html"
   # The notices of what index.wasm and kwsim.wasm link, checked against the
   # parts that the site must name.
   packaging/notices/make-notices.sh web build-web/third_party/sources "$site/NOTICES.txt"
@@ -194,7 +200,7 @@ web() {
   # Where earlier builds left the site's files.
   rm -f build-web/index.html build-web/index.js build-web/index.wasm build-web/kwsim.js build-web/kwsim.wasm \
     build-web/replay.html
-  echo "$site/: index.html replay.html with" $hashed "(the game and kwsim), icon.png," \
+  echo "$site/: index.html replay.html with" $hashed "(the game and kwsim), icon.png, favicon.png," \
     "NOTICES.txt (the third-party notices), board.html (the run archive's board)"
 }
 

@@ -1,7 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,6 +31,24 @@ public:
     void timesPowerOf(std::uint32_t base, int power) {
         for (; power > 0; --power) times(base);
     }
+    // Its decimal digits.
+    std::string decimal() const {
+        std::vector<std::uint32_t> n = limbs_;
+        std::string digits;
+        while (n.size() > 1 || n[0] != 0) {
+            std::uint64_t rest = 0;  // n divided by 10^9, from the highest limb down
+            for (std::size_t i = n.size(); i-- > 0;) {
+                const std::uint64_t part = (rest << 32) | n[i];
+                n[i] = std::uint32_t(part / 1000000000u);
+                rest = part % 1000000000u;
+            }
+            while (n.size() > 1 && n.back() == 0) n.pop_back();
+            std::string group = std::to_string(rest);
+            if (n.size() > 1 || n[0] != 0) group.insert(0, 9 - group.size(), '0');
+            digits.insert(0, group);
+        }
+        return digits.empty() ? "0" : digits;
+    }
     // -1, 0 or 1 as this is less than, equal to or greater than `other`.
     int compare(const Whole& other) const {
         const std::size_t n = limbs_.size() > other.limbs_.size() ? limbs_.size() : other.limbs_.size();
@@ -63,15 +79,21 @@ int compareDecimal(Decimal d, std::uint64_t bound, int twos) {
     return left.compare(right);
 }
 
+// A positive, finite float as m x 2^q exactly, m below 2^24.
+void binary(float value, std::uint64_t& m, int& q) {
+    std::frexp(value, &q);  // value = f x 2^q, f in [0.5, 1)
+    q -= 24;
+    if (q < -149) q = -149;  // denormals: one step of 2^-149
+    m = std::uint64_t(std::ldexp(double(value), -q));
+}
+
 // Whether the decimal reads back as `value` (positive, finite): whether it
 // lies between the midpoints to the value's neighbours, a midpoint itself
 // reading back as the even one of the two floats, as strtof rounds.
 bool readsBackAs(Decimal d, float value) {
     int q = 0;
-    std::frexp(value, &q);  // value = f x 2^q, f in [0.5, 1)
-    q -= 24;
-    if (q < -149) q = -149;  // denormals: one step of 2^-149
-    const std::uint64_t m = std::uint64_t(std::ldexp(double(value), -q));  // value = m x 2^q, exactly
+    std::uint64_t m = 0;
+    binary(value, m, q);
     const bool even = m % 2 == 0;
     // Below a power of two (not the least exponent) the neighbour is half a step away.
     const bool lopsided = m == (1u << 23) && q > -149;
@@ -80,21 +102,57 @@ bool readsBackAs(Decimal d, float value) {
     return (low > 0 || (low == 0 && even)) && (high < 0 || (high == 0 && even));
 }
 
+// The decimal of n digits closest to `value` (positive, finite), as printf's
+// "%.*e" rounds it (an exact tie to the even digits): digits from 10^(n-1) up
+// to 10^n. Estimated in double arithmetic, which is off by far less than one
+// in the last digit, then settled exactly: the page carries no printf.
+Decimal nearest(float value, int n) {
+    std::uint64_t m = 0;
+    int q = 0;
+    binary(value, m, q);
+    // The power of ten at or below the value: estimated, then checked exactly.
+    double scaled = value;
+    int power = 0;
+    for (; scaled >= 10; scaled /= 10) ++power;
+    for (; scaled < 1; scaled *= 10) --power;
+    while (compareDecimal({1, power}, m, q) > 0) --power;
+    while (compareDecimal({1, power + 1}, m, q) <= 0) ++power;
+    int exponent = power - (n - 1);
+    std::uint64_t top = 1;  // 10^n
+    for (int i = 0; i < n; ++i) top *= 10;
+    double estimate = value;
+    for (int i = 0; i < exponent; ++i) estimate /= 10;
+    for (int i = 0; i > exponent; --i) estimate *= 10;
+    std::uint64_t digits = std::uint64_t(estimate + 0.5);
+    // The whole number closest to value / 10^exponent: (digits -+ 1/2) x 10^exponent against the value.
+    for (;;) {
+        const int below = compareDecimal({2 * digits - 1, exponent}, m, q + 1);
+        if (below > 0 || (below == 0 && digits % 2 == 1)) {
+            --digits;
+            continue;
+        }
+        const int above = compareDecimal({2 * digits + 1, exponent}, m, q + 1);
+        if (above < 0 || (above == 0 && digits % 2 == 1)) {
+            ++digits;
+            continue;
+        }
+        break;
+    }
+    if (digits == top) digits /= 10, ++exponent;  // rounded up to the next power of ten
+    return {digits, exponent};
+}
+
 // The shortest decimal that reads back as `value` (positive, finite) and, of
-// those as short, the closest to it. With n digits, printf's correctly rounded
-// one is the closest (an exact tie rounded to even, as to_chars does). When it
-// does not read back, it lies outside the interval of decimals that do, and
-// then only its neighbour on the other side of the value can lie inside: the
-// interval is lopsided at powers of two.
+// those as short, the closest to it. With n digits, the closest is nearest's
+// (an exact tie rounded to even, as to_chars does). When it does not read
+// back, it lies outside the interval of decimals that do, and then only its
+// neighbour on the other side of the value can lie inside: the interval is
+// lopsided at powers of two.
 Decimal shortest(float value) {
     for (int n = 1; n <= 9; ++n) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.*e", n - 1, double(value));
-        std::uint64_t digits = 0;
-        const char* p = buffer;
-        for (; *p != 'e'; ++p)
-            if (*p >= '0' && *p <= '9') digits = digits * 10 + std::uint64_t(*p - '0');
-        const int exponent = std::atoi(p + 1) - (n - 1);
+        const Decimal closest = nearest(value, n);
+        const std::uint64_t digits = closest.digits;
+        const int exponent = closest.exponent;
         for (std::uint64_t d : {digits, digits - 1, digits + 1}) {
             Decimal candidate{d, exponent};
             if (d == 0 || !readsBackAs(candidate, value)) continue;
@@ -119,10 +177,14 @@ std::string shortestFloatTextPortable(float value) {
     if (d.exponent > 0) {
         // The fixed form of a large whole number is as long with the float's
         // exact digits as with zeros after the shortest ones, and closer: to_chars
-        // writes the exact digits.
-        char buffer[48];
-        std::snprintf(buffer, sizeof buffer, "%.0f", double(std::fabs(value)));
-        fixed = buffer;
+        // writes the exact digits. (Such a float is whole: below 2^24 a whole
+        // number is a float of its own, nearer than any other.)
+        std::uint64_t m = 0;
+        int q = 0;
+        binary(std::fabs(value), m, q);
+        Whole whole(q >= 0 ? m : m >> -q);
+        whole.timesPowerOf(2, q > 0 ? q : 0);
+        fixed = whole.decimal();
     } else if (d.exponent == 0)
         fixed = s;
     else if (point > 0)

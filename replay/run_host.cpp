@@ -1,6 +1,8 @@
 #include "run_host.h"
 
 #include "replay_record.h"
+#include "world/game.h"
+#include "world/scene.h"
 #include "world/world_state.h"
 #include "world_json.h"
 
@@ -49,4 +51,16 @@ bool RunHost::frame() {
     ++framesRecorded_;
     if (writeLine_) writeLine_(line);
     return ok;
+}
+
+void RunHost::redraw() {
+    if (framesRun() > 0) {
+        capture_.drawInto(screen_);
+        return;
+    }
+    // Straight to the screen: the capture keeps the frames the world ran.
+    Scene* const drawing = scene;
+    scene = &screen_;
+    drawWorld();
+    scene = drawing;
 }

@@ -40,6 +40,11 @@ public:
     // (without its newline); empty before the first frame.
     std::string stateLine() const;
 
+    // The run's picture drawn again, without running a frame (a window made
+    // anew, or resized, while the run is held): its latest frame, or before
+    // the first the world as it stands.
+    void redraw();
+
     void beforeInit() override;
     bool frame() override;
 

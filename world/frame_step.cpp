@@ -59,6 +59,20 @@ static void endOfFrameRules(float dt) {
         scrollX = float(double(scrollX) - double(player.velocity().x) * double(dt));
 }
 
+// The view and what lies in it, as a frame draws them.
+static void drawView() {
+    scene->viewTransform(scrollX);
+    scene->corridor();
+    scene->centreLine();
+}
+
+static void drawObjects() {
+    for (std::size_t i = 0; i < terrainPieces.size(); ++i) terrainPieces[i].draw();
+    for (std::size_t i = 0; i < critters.size(); ++i) critters[i].draw();
+    scene->bullets(bullets);
+    player.draw();
+}
+
 void playFrame(float dt) {
     spawnCritters(player, critters);
     handlePlayerInput(player, dt);
@@ -68,10 +82,7 @@ void playFrame(float dt) {
     for (std::size_t i = 0; i < critters.size(); ++i) critters[i].update(dt);
     moveBulletsAndResolveCollisions(dt);
 
-    for (std::size_t i = 0; i < terrainPieces.size(); ++i) terrainPieces[i].draw();
-    for (std::size_t i = 0; i < critters.size(); ++i) critters[i].draw();
-    scene->bullets(bullets);
-    player.draw();
+    drawObjects();
 
     endOfFrameRules(dt);
 }
@@ -81,11 +92,17 @@ bool stepFrame() {
     scene->backdrop();
     scene->reset();
     const float dt = measureFrameTime();
-    scene->viewTransform(scrollX);
-    scene->corridor();
-    scene->centreLine();
+    drawView();
     playFrame(dt);
     return true;
+}
+
+void drawWorld() {
+    scene->clear();
+    scene->backdrop();
+    scene->reset();
+    drawView();
+    drawObjects();
 }
 
 // The start state is a world of start values: the reset puts it back.

@@ -14,6 +14,11 @@ bool stepFrame();
 // it; the fuzzer calls it straight, with any dt.
 void playFrame(float dt);
 
+// The world's picture as it stands, drawn without stepping it: no rule runs
+// and no time passes (the end-of-game texts, which the frame's rules draw,
+// are not drawn). For a host that shows a world waiting for its first frame.
+void drawWorld();
+
 // Puts the world back to its start values (for hosts that run many worlds in one
 // process: tests, benchmarks, the fuzzer). The game itself never calls it.
 void resetWorld();

@@ -6,9 +6,12 @@ Chromium (SwiftShader) with the frame cap off.
 
 Each round opens each page in a fresh browser (a new profile: nothing cached), in turn, the order
 rotating from round to round; a first round is run and thrown away (the machine's own caches, the
-server's first requests). In each: the time from the start of navigation to the first frame drawn,
-and the frame rate from 1 to 5 seconds after it. Not the first second: the page's frames run
-ahead of the GPU process then, until its queue is full. A window fixed in time, not a number of
+server's first requests). In each: the time from the start of navigation to the first frame drawn
+(the game draws its world's picture at once, before its player has come), the frame rate from 1
+to 5 seconds after it, and what the browser fetched before that first frame, as its network log
+counts it (each file served gzip -6, as a host that compresses serves it: bodies and headers).
+Not the first second: the page's frames run ahead of the GPU process then, until its queue is
+full. A window fixed in time, not a number of
 frames: with the cap off, headless Chromium gives the frames in bursts (a few hundred of the
 minimal page's, fewer of the game's) with waits of most of a second between them while SwiftShader
 catches up, so a fixed number of frames can fall within one burst (a thousand frames a second)
@@ -18,9 +21,9 @@ Before it opens the page, the browser makes a WebGL context on a page of its own
 that out): a fresh browser's first context waits for its GPU process to start (half a second or
 more under SwiftShader, varying from run to run), which no page can change and a player's open
 browser has done long before. Printed: the medians with their spread (lowest, quartiles, highest),
-the game's ratios to the minimal page beside the goals, and what each page sends (as is, gzipped,
-brotli). --also adds another build of the site (another set of flags, an older commit) to the same
-rounds. Figures, not tests."""
+the game's ratios to the minimal page beside the goals, what each page sends (as is, gzipped,
+brotli) and what the browser fetched before the first frame. --also adds another build of the
+site (another set of flags, an older commit) to the same rounds. Figures, not tests."""
 
 import argparse
 import functools
@@ -41,6 +44,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "web"))
 from cdp import Browser  # noqa: E402
+from gzip_files import send_gzipped  # noqa: E402
 
 # No frame cap: the animation frames come as fast as the page draws them.
 UNCAPPED = ["--disable-frame-rate-limit", "--disable-gpu-vsync"]
@@ -53,11 +57,11 @@ COUNTER = """
   const raf = window.requestAnimationFrame.bind(window);
   window.kwFrames = 0;
   window.requestAnimationFrame = (callback) => raf((t) => {
-    // The game waits for its player's first key: the bench is a player who presses one at once,
-    // and the game's first frame is the first after it.
+    // The game waits for its player's first key, its world's picture drawn: the bench is a player
+    // who presses one at once. The first frame is the first once the page's module runs.
     const waiting = typeof kwPage !== "undefined" && kwPage.state.waiting;
     if (waiting) window.dispatchEvent(new KeyboardEvent("keydown", { code: "ShiftLeft", key: "Shift" }));
-    if (!waiting && typeof Module !== "undefined" && Module.calledRun) {
+    if (typeof Module !== "undefined" && Module.calledRun) {
       const now = performance.now();
       if (window.kwFrames === 0) window.kwFirstFrame = now;
       window.kwFrames += 1;
@@ -81,7 +85,8 @@ WARM_UP = ("data:text/html,<canvas width=1536 height=864></canvas><script>"
            "const gl = document.querySelector('canvas').getContext('webgl');"
            "gl.clear(gl.COLOR_BUFFER_BIT); requestAnimationFrame(() => { window.kwWarm = true; });</script>")
 
-GOALS = "goals: the game at most 80 KB gzipped, its first frame at most 1.05 x, its frame rate at least 95 %"
+GOALS = ("goals: what the game's page fetches before its first frame at most 80 KB (gzip -6), its first frame at most"
+         " 1.05 x, its frame rate at least 95 %")
 
 
 def size_flags():
@@ -100,9 +105,16 @@ def build_minimal(folder):
 
 
 def serve(folder):
+    """The folder on a free port of 127.0.0.1, each file gzipped at level 6 (as most hosts send)."""
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
+
+        def do_GET(self):
+            path = self.translate_path(self.path)
+            if not os.path.isfile(path) or "gzip" not in self.headers.get("Accept-Encoding", ""):
+                return super().do_GET()
+            return send_gzipped(self, path)
 
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -140,7 +152,20 @@ def sizes(folder):
 WINDOW = (1000, 5000)  # ms after the first frame
 
 
+def fetched_before(events, first_ms):
+    """The bytes (bodies and headers, as the network log counts them) of each file whose request
+    the browser sent before the first frame, first_ms after the page's own request: {file: bytes}."""
+    sent = {e["params"]["requestId"]: e["params"] for e in events if e["method"] == "Network.requestWillBeSent"}
+    page = min(sent.values(), key=lambda r: r["timestamp"])
+    done = {e["params"]["requestId"]: e["params"]["encodedDataLength"] for e in events
+            if e["method"] == "Network.loadingFinished"}
+    return {os.path.basename(r["request"]["url"].split("?")[0].split("#")[0]) or "index.html": done.get(i, 0)
+            for i, r in sent.items() if r["timestamp"] - page["timestamp"] <= first_ms / 1000
+            and r["request"]["url"].startswith("http")}
+
+
 def one_round(url, cold):
+    """The first frame (ms from navigation), the frame rate, and what was fetched before the first frame."""
     b = Browser(flags=UNCAPPED)
     try:
         if not cold:
@@ -148,11 +173,13 @@ def one_round(url, cold):
             b.wait_for("window.kwWarm === true", 60)
         b.call("Page.addScriptToEvaluateOnNewDocument", source=COUNTER.replace("WINDOW_FROM", str(WINDOW[0]))
                .replace("WINDOW_TO", str(WINDOW[1])))
+        b.call("Network.enable")
+        b.events.clear()
         b.navigate(url)
         b.wait_for("window.kwCountTo !== undefined", 120)
         first, begin, end, counted = b.evaluate(
             "[window.kwFirstFrame, window.kwCountFrom, window.kwCountTo, window.kwCounted]")
-        return first, 1000 * counted / (end - begin)
+        return first, 1000 * counted / (end - begin), fetched_before(b.events, first)
     finally:
         b.close()
 
@@ -200,13 +227,16 @@ def main():
 
         firsts = [[] for _ in pages]
         rates = [[] for _ in pages]
+        fetched = [{} for _ in pages]
         for r in range(args.rounds + 1):
             for k in range(len(pages)):
                 i = (k + r) % len(pages)
-                first, rate = one_round(urls[i], args.cold)
+                first, rate, got = one_round(urls[i], args.cold)
                 if r > 0:  # the first round is the warm-up
                     firsts[i].append(first)
                     rates[i].append(rate)
+                    for name, size in got.items():  # a file fetched in any round, at its largest
+                        fetched[i][name] = max(size, fetched[i].get(name, 0))
 
         print("Headless Chromium (SwiftShader), frame cap off, %s; %d interleaved rounds after one thrown away"
               % ("a fresh browser's first WebGL context" if args.cold else "the browser's GPU process up before",
@@ -233,8 +263,15 @@ def main():
             for file, raw, gz, br in rows:
                 print("%-14s %-20s %9s %9s %9s" % (name, file, kb(raw), kb(gz), kb(br)))
             total = [sum(r[i] for r in rows) if all(r[i] is not None for r in rows) else None for i in (1, 2, 3)]
-            goal = "" if n == 0 else "   goal at most 80 KB gzipped: %s" % met(total[1] <= 80 * 1024)
-            print("%-14s %-20s %9s %9s %9s%s" % (name, "all", kb(total[0]), kb(total[1]), kb(total[2]), goal))
+            print("%-14s %-20s %9s %9s %9s" % (name, "all", kb(total[0]), kb(total[1]), kb(total[2])))
+        print()
+        print("What the browser fetched before the first frame, served gzip -6, as its network log counts it"
+              " (bodies and headers, KB)")
+        for n, (name, _) in enumerate(pages):
+            total = sum(fetched[n].values())
+            goal = "" if n == 0 else "   goal at most 80 KB: %s" % met(total <= 80 * 1024)
+            print("%-14s %s = %.1f%s" % (name, ", ".join("%s %.1f" % (f, v / 1024) for f, v in sorted(fetched[n].items())),
+                                         total / 1024, goal))
         print()
         print(GOALS)
     finally:

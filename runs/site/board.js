@@ -49,15 +49,29 @@
     }
   }
 
+  // The times as the board shows them: to the millisecond, with as many more digits as tell
+  // a time from a neighbour's that looks the same; a time equal to a neighbour's is a tie
+  // (the earlier run ranks first).
+  function timeTexts(runs) {
+    return runs.map((run, i) => {
+      const near = [runs[i - 1], runs[i + 1]].filter((other) => other);
+      let digits = 3;
+      while (digits < 9 && near.some((other) => other.time !== run.time &&
+                                               other.time.toFixed(digits) === run.time.toFixed(digits))) digits++;
+      return run.time.toFixed(digits) + " s" + (near.some((other) => other.time === run.time) ? " (tie)" : "");
+    });
+  }
+
   function show(page) {
     const body = element("board");
     body.replaceChildren();
-    for (const run of page.runs) {
+    const times = timeTexts(page.runs);
+    for (const [i, run] of page.runs.entries()) {
       const row = document.createElement("tr");
       row.dataset.id = run.id;
       cell(row, String(run.rank), "rank");
       cell(row, run.name, "name");
-      cell(row, run.time.toFixed(3) + " s", "time");
+      cell(row, times[i], "time");
       cell(row, run.date.replace("T", " ").replace("Z", " UTC"), "date");
       const watchCell = cell(row, "");
       const button = document.createElement("a");

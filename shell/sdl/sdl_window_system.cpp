@@ -101,7 +101,11 @@ BoxAnswer SdlWindowSystem::messageBox(const std::string& text, const std::string
     case 0: return BoxAnswer::ok;
     case 1: return BoxAnswer::yes;
     case 2: return BoxAnswer::no;
-    default: return BoxAnswer::none;
+    default:
+        // Closed by the window manager's close button, which Windows' Yes/No box does not
+        // have: no answer, so nothing is ended. For the fullscreen question that is Yes
+        // (play on in the window the player already has, and F1 asks again next time).
+        return buttons == BoxButtons::yesNo ? BoxAnswer::yes : BoxAnswer::none;
     }
 }
 

@@ -3,7 +3,9 @@
 hash of their bytes (index.js becomes index.<hash>.js), and rewrites the pages
 that name them. A browser that keeps a part in its cache then never pairs it
 with the other part of a newer build: a new build's parts have new names, and
-only the pages (index.html, replay.html) need to be fetched again.
+only the pages (index.html, replay.html) need to be fetched again. The game's
+page is also told the size of its parts, which its "Loading" line counts
+against (a server that compresses sends another number in Content-Length).
 
 Every name is checked before anything changes: each page names each of its
 parts exactly once, where the table says, and nowhere else; if not, nothing is
@@ -21,6 +23,12 @@ PARTS = [
     ("index.html", "index.wasm", 'id="game-module" href="index.wasm"'),  # the preload link that the loader reads
     ("replay.html", "kwsim.js", 'src="kwsim.js"'),
     ("replay.html", "kwsim.wasm", 'data-module="kwsim.wasm"'),  # read by the page's locateFile
+]
+
+# (the page, the part, the markup in the page that is to say the part's size in bytes)
+SIZES = [
+    ("index.html", "index.js", 'data-script-bytes="?"'),
+    ("index.html", "index.wasm", 'data-module-bytes="?"'),
 ]
 
 
@@ -59,6 +67,11 @@ def main():
         name = hashed_name(path)
         pages[page] = text.replace(markup, markup.replace(part, name))
         renames.append((path, os.path.join(site, name)))
+    for page, part, markup in SIZES:
+        if pages[page].count(markup) != 1:
+            fail("%s has %d places for the size of %s (%s), not one; nothing was changed" % (
+                page, pages[page].count(markup), part, markup))
+        pages[page] = pages[page].replace(markup, markup.replace("?", str(os.path.getsize(os.path.join(site, part)))))
     # All checked: now the changes.
     for page, text in pages.items():
         with open(os.path.join(site, page), "w", encoding="utf-8") as f:

@@ -1,7 +1,8 @@
 // The page around the game (shell.html). What the browser layer asks of it
 // (web_page.cpp calls these), and what the page does on its own for the
 // player. It runs at the top of index.js (--pre-js), before the game starts;
-// the runs (saved, shared, watched) are runs.js's, after it.
+// the touch controls and the pads are page_input.js's, the runs (saved,
+// shared, watched) runs.js's, after it.
 //
 // All of the page's state is in kwPage.state; each thing the page does is a
 // small function below, and install() connects them to the page's events.
@@ -33,20 +34,53 @@ var kwPage = (function () {
 
   const element = (id) => document.getElementById(id);
   const stage = () => element("stage");
+  // What goes fullscreen: the stage, and the panel that Menu opens over it.
+  const fullscreenPart = () => document.querySelector("main");
+
+  // --- notes: one line about the runs or the page, in the help's place ---
+
+  // Whether any note is shown: the help makes way for them (shell.html).
+  function notesChanged() {
+    const shown = [...element("run-notes").children].some((note) => !note.hidden);
+    document.body.classList.toggle("noted", shown);
+  }
+
+  // One message at a time, an error or a note (none: text empty); it takes
+  // the place of a link shown before.
+  function showNote(text, isError) {
+    const message = element("run-message");
+    message.textContent = text;
+    message.classList.toggle("error", !!isError);
+    message.hidden = !text;
+    if (text) element("run-link").hidden = true;
+    notesChanged();
+    if (text && isError) console.error(text);
+  }
 
   // --- fullscreen ---
 
   function fullscreenAnswered() { state.fullscreenToggle = true; }
 
+  // A browser without the element Fullscreen API (a phone's), or a frame
+  // whose page did not allow it fullscreen: F1 cannot be answered there.
+  const canFullscreen = () => document.fullscreenEnabled === true &&
+                              typeof Element.prototype.requestFullscreen === "function";
+
   // Asks the browser to enter fullscreen, or to leave it, inside the input
   // event's own handler (browsers allow it nowhere else); the game hears of it
-  // once the browser has answered.
+  // once the browser has answered. Where the page cannot go fullscreen, it
+  // says so, and the game hears of no F1.
   function toggleFullscreen() {
+    if (!canFullscreen()) {
+      showNote("Fullscreen is not available here: " + (window.top === window ? "this browser does not offer it."
+                                                       : "the page that holds this game does not allow it."));
+      return;
+    }
     state.ownFullscreenChange = true;
     if (document.fullscreenElement) {
       document.exitFullscreen().then(fullscreenAnswered, fullscreenAnswered);
     } else {
-      stage().requestFullscreen({ navigationUI: "hide" }).then(fullscreenAnswered, fullscreenAnswered);
+      fullscreenPart().requestFullscreen({ navigationUI: "hide" }).then(fullscreenAnswered, fullscreenAnswered);
     }
   }
 
@@ -92,7 +126,7 @@ var kwPage = (function () {
     return toggle;
   }
 
-  function gameFullscreen() { return document.fullscreenElement === stage(); }
+  function gameFullscreen() { return !!document.fullscreenElement && document.fullscreenElement === fullscreenPart(); }
 
   function leaveFullscreen() {
     if (!document.fullscreenElement) return;
@@ -114,10 +148,11 @@ var kwPage = (function () {
   // The page's text and run buttons below the canvas, as tall as they are at
   // this width on the full page.
   function textHeight() {
-    const body = document.body, compact = body.classList.contains("compact");
-    body.classList.remove("compact");
+    const body = document.body, compact = body.classList.contains("compact"), panel = body.classList.contains("panel");
+    body.classList.remove("compact", "panel");
     const height = element("below").getBoundingClientRect().height;
     body.classList.toggle("compact", compact);
+    body.classList.toggle("panel", panel);
     return height;
   }
 
@@ -184,6 +219,11 @@ var kwPage = (function () {
   function holdsGame() {
     return state.waiting || state.asking || state.panel || document.hidden || (state.touch && portrait.matches);
   }
+  // Whether the touch controls are shown (page_input.js): upright, the game is held then.
+  function touchShown(shown) {
+    state.touch = shown;
+    noteHold();
+  }
 
   // --- the game waits for its player ---
 
@@ -192,7 +232,7 @@ var kwPage = (function () {
   function waitForPlayer(wait) {
     state.waiting = wait;
     // A button held since before (Start, for this New game) is no player arriving.
-    state.padsPressed = pressedPadButtons();
+    state.padsPressed = kwInput.pressedPadButtons();
     document.body.classList.toggle("waiting", wait);
     noteHold();
   }
@@ -225,168 +265,6 @@ var kwPage = (function () {
     return (state.heldMs + (state.heldSince === null ? 0 : performance.now() - state.heldSince)) / 1000;
   }
 
-  // --- touch controls ---
-
-  // The touch controls are one more gamepad to the game (web_pads.cpp): the
-  // pad is its stick, Jump and Fire its buttons. The page only says where the
-  // fingers are.
-
-  function releaseKeys() {
-    state.fingers.clear();
-    for (const control of document.querySelectorAll(".control.held")) control.classList.remove("held");
-  }
-
-  function showTouchControls(show) {
-    if (state.touch === show) return;
-    state.touch = show;
-    document.body.classList.toggle("touch", show);
-    if (!show) releaseKeys();
-    noteHold();
-  }
-
-  // A touch anywhere shows the controls; a key pressed on a keyboard hides them.
-  function onAnyPointer(event) { if (event.pointerType === "touch") showTouchControls(true); }
-  function onAnyKey(event) { if (!event.repeat) showTouchControls(false); }
-
-  // A finger on the pad: its offset from the pad's centre over the pad's
-  // radius, the stick's position (y down, as a stick's).
-  function padOffset(event) {
-    const box = element("pad").getBoundingClientRect(), radius = box.width / 2;
-    return [(event.clientX - (box.left + radius)) / radius, (event.clientY - (box.top + box.height / 2)) / radius];
-  }
-
-  // Each control follows its own fingers (pointer capture keeps a finger's
-  // events with the control it went down on), so that several at once work.
-  function followFingers(control) {
-    const held = () => {
-      let any = false;
-      for (const finger of state.fingers.values()) any = any || finger.control === control.id;
-      control.classList.toggle("held", any);
-    };
-    const place = (event) => {
-      const [x, y] = control.id === "pad" ? padOffset(event) : [0, 0];
-      state.fingers.set(event.pointerId, { control: control.id, x, y });
-    };
-    control.addEventListener("pointerdown", (event) => {
-      event.preventDefault();
-      control.setPointerCapture(event.pointerId);
-      place(event);
-      held();
-    });
-    control.addEventListener("pointermove", (event) => {
-      if (state.fingers.has(event.pointerId)) place(event);
-    });
-    const lift = (event) => {
-      if (state.fingers.delete(event.pointerId)) held();
-    };
-    for (const type of ["pointerup", "pointercancel", "lostpointercapture"]) control.addEventListener(type, lift);
-  }
-
-  // What the touch controls hold, as the game reads it once a frame: Jump
-  // held, Fire held, then the stick position of each finger on the pad.
-  function readTouch() {
-    let jump = 0, fire = 0;
-    const sticks = [];
-    for (const finger of state.fingers.values()) {
-      if (finger.control === "jump") jump = 1;
-      else if (finger.control === "fire") fire = 1;
-      else sticks.push(finger.x, finger.y);
-    }
-    return [jump, fire].concat(sticks);
-  }
-
-  function installTouchControls() {
-    for (const id of ["pad", "jump", "fire"]) followFingers(element(id));
-    // The touch player's F1; a lifted finger lets the page ask for fullscreen.
-    element("fullscreen-button").addEventListener("pointerup", () => toggleFullscreen());
-    window.addEventListener("pointerdown", onAnyPointer, true);
-    window.addEventListener("keydown", onAnyKey, true);
-    stage().addEventListener("contextmenu", (event) => event.preventDefault());
-    // Phones and tablets: the controls from the start.
-    showTouchControls(window.matchMedia("(hover: none) and (pointer: coarse)").matches);
-  }
-
-  // --- gamepads ---
-
-  // Buttons and axes in the Gamepad API's standard layout, as many as it has:
-  // the game maps them to its own pad layout (web_pads.cpp).
-  const padButtons = 17, padAxes = 4;
-  const padSouthButton = 0, padEastButton = 1, padBackButton = 8, padStartButton = 9;
-
-  const readable = (pad) => pad && pad.connected && pad.mapping === "standard";
-
-  // Every pad in the standard layout, as the game reads them once a frame:
-  // for each button whether it is pressed and its value, then the axes.
-  // Browsers show a pad to the page only once one of its buttons has been
-  // pressed.
-  function readPads() {
-    const values = [], pressed = new Set();
-    let newlyPressed = false;
-    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
-      if (!readable(pad)) continue;
-      for (let b = 0; b < padButtons; b++) {
-        const button = pad.buttons[b];
-        values.push(button && button.pressed ? 1 : 0, button ? button.value : 0);
-        if (!button || !button.pressed) continue;
-        const name = pad.index + ":" + b;
-        pressed.add(name);
-        newlyPressed = newlyPressed || !state.padsPressed.has(name);
-      }
-      for (let a = 0; a < padAxes; a++) values.push(pad.axes[a] || 0);
-    }
-    // A button still held from before the game began is no player arriving.
-    state.padsPressed = pressed;
-    if (newlyPressed) playerArrived();
-    return values;
-  }
-
-  // The buttons pressed on the pads now, "pad:button".
-  function pressedPadButtons() {
-    const pressed = new Set();
-    for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
-      if (!readable(pad)) continue;
-      pad.buttons.forEach((button, b) => { if (button && button.pressed) pressed.add(pad.index + ":" + b); });
-    }
-    return pressed;
-  }
-
-  // The page's own pad buttons, watched on every animation frame (also when
-  // no game runs to read the pads): the question that a pad can raise
-  // (Back+North) is answered by a pad, south Yes and east No; Start alone is
-  // New game, once the game is over or has ended (Back+Start is the game's Escape).
-  function watchPadButtons() {
-    const pressed = pressedPadButtons(), before = state.padButtonsBefore;
-    state.padButtonsBefore = pressed;
-    for (const name of pressed) {
-      if (before.has(name)) continue;
-      const [pad, button] = name.split(":").map(Number);
-      if (state.asking && (button === padSouthButton || button === padEastButton)) {
-        answer(button === padSouthButton);
-      } else if (button === padStartButton && !pressed.has(pad + ":" + padBackButton) && state.onPadStart) {
-        state.onPadStart();
-      }
-    }
-    requestAnimationFrame(watchPadButtons);
-  }
-
-  // The page says which pads it sees, and when one cannot be used.
-  function showPads() {
-    const names = [...state.pads.values()].map(
-        (p) => (p.readable ? p.name : p.name + " (not in the standard layout: not used)"));
-    element("pads").textContent = names.length ? "Gamepad: " + names.join(", ") : "";
-    document.body.classList.toggle("pad", names.length > 0);
-  }
-
-  function onPadConnected(event) {
-    state.pads.set(event.gamepad.index, { name: event.gamepad.id || "a gamepad", readable: readable(event.gamepad) });
-    showPads();
-  }
-
-  function onPadDisconnected(event) {
-    state.pads.delete(event.gamepad.index);
-    showPads();
-  }
-
   // --- the question ---
 
   // The page's own Yes/No box. The browser's confirm() would stop the page
@@ -400,7 +278,7 @@ var kwPage = (function () {
     element("question-text").textContent = text;
     element("question").hidden = false;
     state.asking = true;
-    releaseKeys();
+    kwInput.releaseKeys();
     noteHold();
     element("question-yes").focus();
   }
@@ -480,7 +358,7 @@ var kwPage = (function () {
     }
     state.ended = exitCode;
     window.removeEventListener("beforeunload", guardClose);
-    releaseKeys();
+    kwInput.releaseKeys();
     document.body.classList.remove("playing");
     document.body.classList.add("ended");
     element("ended-text").textContent =
@@ -498,7 +376,7 @@ var kwPage = (function () {
     state.answer = null;
     state.fullscreenToggle = false;
     noteHold();
-    releaseKeys();
+    kwInput.releaseKeys();
     state.ended = null;
     document.body.classList.remove("ended");
     document.body.classList.add("playing");
@@ -524,18 +402,16 @@ var kwPage = (function () {
     document.addEventListener("fullscreenchange", onFullscreenChange);
     window.addEventListener("resize", notePageChange);
     watchPixelRatio();
-    document.addEventListener("visibilitychange", () => { releaseKeys(); noteHold(); });
-    window.addEventListener("blur", releaseKeys);
+    document.addEventListener("visibilitychange", () => { kwInput.releaseKeys(); noteHold(); });
+    window.addEventListener("blur", () => kwInput.releaseKeys());
     portrait.addEventListener("change", noteHold);
-    installTouchControls();
-    window.addEventListener("gamepadconnected", onPadConnected);
-    window.addEventListener("gamepaddisconnected", onPadDisconnected);
-    requestAnimationFrame(watchPadButtons);
+    kwInput.install();
+    if (!canFullscreen()) document.body.classList.add("no-fullscreen");
     document.body.classList.add("playing", "ready");
   }
 
   // holdsGame also notes the hold's time, as the game's loop asks it every pass.
-  return { state, install, element, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle, gameFullscreen,
-           leaveFullscreen, toggleFullscreen, ask, takeAnswer, holdsGame: noteHold, heldSeconds, readTouch, readPads,
-           showMessage, showCursor, showEnded, startRun, guardGame };
+  return { state, install, element, stage, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle,
+           gameFullscreen, leaveFullscreen, toggleFullscreen, ask, answer, takeAnswer, holdsGame: noteHold, heldSeconds,
+           playerArrived, touchShown, showNote, notesChanged, showMessage, showCursor, showEnded, startRun, guardGame };
 })();

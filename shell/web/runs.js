@@ -56,6 +56,7 @@ var kwRuns = (function () {
     element("run-about").textContent = about;
     element("run-line").textContent = line || "(no frame ran)";
     element("run-state").hidden = false;
+    kwPage.notesChanged();
   }
 
   // The line that kwsim --final gives on the recording as it is now (`taken`:
@@ -67,12 +68,12 @@ var kwRuns = (function () {
   }
 
   // One message at a time about runs: an error, or a note.
-  function showRunMessage(text, isError) {
-    const message = element("run-message");
-    message.textContent = text;
-    message.classList.toggle("error", !!isError);
-    message.hidden = !text;
-    if (text && isError) console.error(text);
+  const showRunMessage = (text, isError) => kwPage.showNote(text, isError);
+
+  // A new run's page has no notes of the run before.
+  function clearNotes() {
+    for (const id of ["run-state", "run-link", "run-message"]) element(id).hidden = true;
+    kwPage.notesChanged();
   }
 
   // Save and Share take the latest game's recording: after a replay watched,
@@ -199,7 +200,6 @@ var kwRuns = (function () {
     }
     const box = element("run-link");
     if (link.length > state.linkLimit) {
-      box.hidden = true;
       showRunMessage("This run is too long for a link (" + link.length + " characters; a link holds " +
                      state.linkLimit + "): save it as a file instead, and send the file.", true);
       document.querySelector("#runs .save-run").focus();
@@ -209,6 +209,7 @@ var kwRuns = (function () {
     const text = element("link-text");
     text.value = link;
     box.hidden = false;
+    kwPage.notesChanged();
     element("link-note").textContent = "The link to this run (" + link.length + " characters):";
     if (navigator.clipboard) {
       const copied = () => {
@@ -326,7 +327,7 @@ var kwRuns = (function () {
     if (!(watching && runs.handing && runs.handing.fromLink)) forgetRunLink();
     kwPage.startRun(watching);
     document.body.classList.toggle("watching", watching);
-    element("run-link").hidden = true;
+    clearNotes();
     if (watching) {
       runs.watching = runs.handing ? runs.handing.name : "a replay";
       element("watch-state").textContent = "Watching " + runs.watching + " at its recorded pace; Escape ends it.";

@@ -2,7 +2,7 @@
 
 #include <emscripten.h>
 
-// The page's side of each of these is in page.js (kwPage), and runs.js (kwRuns).
+// The page's side of each of these is in page.js (kwPage), page_input.js (kwInput) and runs.js (kwRuns).
 // clang-format off
 EM_JS(int, pageWidth, (), { return kwPage.pageDeviceSize()[0]; });
 EM_JS(int, pageHeight, (), { return kwPage.pageDeviceSize()[1]; });
@@ -30,13 +30,13 @@ EM_JS(int, pageHoldsGameJs, (), { return kwPage.holdsGame() ? 1 : 0; });
 EM_JS(double, pageHeldSecondsJs, (), { return kwPage.heldSeconds(); });
 EM_JS(void, showGameEndedJs, (int exitCode), { kwPage.showEnded(exitCode); });
 EM_JS(int, readPagePadsJs, (float* values, int count), {
-    const read = kwPage.readPads();
+    const read = kwInput.readPads();
     const n = Math.min(read.length, count);
     for (let i = 0; i < n; i++) HEAPF32[(values >> 2) + i] = read[i];
     return n;
 });
 EM_JS(int, readPageTouchJs, (float* values, int count), {
-    const read = kwPage.readTouch();
+    const read = kwInput.readTouch();
     const n = Math.min(read.length, count);
     for (let i = 0; i < n; i++) HEAPF32[(values >> 2) + i] = read[i];
     return n;

@@ -73,6 +73,10 @@ void pass() {
         runEnded(loopExitCode);
         return;
     }
+    // A canvas made anew (a new run, fullscreen) or resized shows the run's
+    // picture at once, also while the page holds the run (no frame runs then):
+    // a new game's world at its start, or the latest frame.
+    if (webWindows.takeCanvasCleared()) host.redraw();
     // The first frame that completes the level alive makes the recording one
     // that the run archive ranks: the page offers to submit it.
     if (run == Run::game && gameBegun && !completionShown && host.latestFrameCompletes()) {

@@ -72,6 +72,7 @@ WindowHandle WebWindowSystem::createWindow(const std::string&, int, int, int wid
     height_ = height;
     windowOpen_ = true;
     resized_ = false;
+    canvasCleared_ = true;
     return &windowToken;
 }
 
@@ -121,11 +122,18 @@ void WebWindowSystem::followPage() {
     setWindowSizeFromDesktop(width, height);
     if (windowWidth < 1 || windowHeight < 1) return;
     emscripten_set_canvas_element_size(canvas, windowWidth, windowHeight);
+    canvasCleared_ = true;
     fitCanvas(windowWidth, windowHeight);
     if (windowWidth == width_ && windowHeight == height_) return;
     width_ = windowWidth;
     height_ = windowHeight;
     resized_ = true;
+}
+
+bool WebWindowSystem::takeCanvasCleared() {
+    const bool cleared = canvasCleared_;
+    canvasCleared_ = false;
+    return cleared;
 }
 
 void WebWindowSystem::dropEvents() {

@@ -46,6 +46,10 @@ public:
     void postQuit() override { quitPosted_ = true; }
     // Drops the events waiting: a new run starts with none.
     void dropEvents();
+    // Whether the canvas has been made anew or given its size again (which
+    // clears it) since the last call: the run's picture is then drawn again,
+    // also while the page holds the run and no frame runs.
+    bool takeCanvasCleared();
 
 private:
     bool nextEvent(WindowEvent& event);
@@ -55,4 +59,5 @@ private:
     bool pageHeld_ = false;
     bool quitPosted_ = false;
     bool resized_ = false;  // a resize for the loop to hear of
+    bool canvasCleared_ = false;
 };

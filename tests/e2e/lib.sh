@@ -189,6 +189,9 @@ wait_for_window() {
   return 1
 }
 
+# no_window TITLE: no mapped window has that exact title.
+no_window() { [ -z "$(viewable_windows "$1")" ]; }
+
 # wait_for_exit: waits up to 30 s for the game to end; prints its exit status.
 wait_for_exit() { wait_until test -f "$WORK/game.status" && cat "$WORK/game.status"; }
 

@@ -1,8 +1,10 @@
 """The board page (runs/site/board.html in the browser build's site) in headless
 Chromium, against a real kwruns on SQLite: a submitted run is listed, its name shown
 as text even when it holds markup, and Watch opens the game page on the run, which
-plays it to Level Complete with kwsim's final line. The page's archive.js submits a
-recording, asking the name once and keeping name and key in the browser."""
+plays it to Level Complete with kwsim's final line; on a phone the link's box stays inside the
+screen, and runs whose times look alike to the millisecond are told apart or marked as a tie.
+The page's archive.js submits a recording, asking the name once and keeping name and key in
+the browser."""
 
 import base64
 import functools
@@ -130,6 +132,20 @@ def main():
         browser.evaluate("document.querySelectorAll('#board a.share')[%d].click(); true" % row)
         browser.wait_for("!document.getElementById('share-link').hidden", 20)
         shared = browser.evaluate("document.getElementById('share-link').value")
+        # On a phone the link's box is inside the screen, and nothing scrolls sideways; the
+        # times tell the runs apart, or say that they tie.
+        browser.call("Emulation.setDeviceMetricsOverride", width=390, height=844, deviceScaleFactor=3, mobile=True)
+        seen = browser.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() =>"
+                                " done([document.getElementById('share-link').getBoundingClientRect().right,"
+                                " document.documentElement.scrollWidth]))))")
+        check(seen[0] <= 390 and seen[1] <= 390, "on a 390 px phone the link's box ends at %s, the page at %s" % tuple(seen))
+        browser.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
+        shown = browser.evaluate("[...document.querySelectorAll('#board td.time')].map(td => td.textContent)")
+        times = [run["time"] for run in call(archive.port, "GET", "/api/board")[1]["runs"]]
+        for i in range(1, len(times)):
+            tie = times[i] == times[i - 1]
+            check(all(t.endswith(" (tie)") for t in shown[i - 1:i + 1]) if tie else shown[i] != shown[i - 1],
+                  "runs of %r s and %r s shown as %r and %r" % (times[i - 1], times[i], shown[i - 1], shown[i]))
         browser.evaluate("document.querySelectorAll('#board a.watch')[%d].click(); true" % row)
         browser.wait_for("location.pathname.endsWith('/index.html') && location.hash.startsWith('#run=')", 20)
         check(browser.evaluate("location.href") == shared, "Share's link is not the one Watch opens")

@@ -31,7 +31,10 @@ class Browser:
         os.close(to_child_r)
         os.close(from_child_w)
         args = [
-            self.chromium, "--headless=new", "--use-angle=swiftshader", "--remote-debugging-pipe",
+            # SwiftShader's WebGL, asked for (the machines have no GPU): Chromium then does not warn
+            # of falling back to it on every page.
+            self.chromium, "--headless=new", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+            "--remote-debugging-pipe",
             "--user-data-dir=" + self.profile, "--no-first-run", "--disable-background-networking",
             "--disable-component-update", "--disable-sync", "--disable-quic", "--disable-extensions",
             "--disable-default-apps", "--mute-audio", "--window-size=%d,%d" % (width, height),

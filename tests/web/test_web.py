@@ -25,6 +25,7 @@ import zlib
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser, CdpError  # noqa: E402
+from gzip_files import send_gzipped  # noqa: E402
 
 WEB = os.environ["WEB_SITE"]
 PNG_PROBE = os.environ["PNG_PROBE"]
@@ -39,7 +40,7 @@ W, H = 1536, 864  # the canvas: 80 % of the 1920x1080 page
 
 BACKDROP, BLACK, TERRAIN = (0, 178, 127), (0, 0, 0), (178, 255, 127)
 CRITTER, PLAYER, WHITE = (255, 255, 127), (127, 255, 255), (255, 255, 255)
-FULLSCREEN = "document.fullscreenElement === document.getElementById('stage')"
+FULLSCREEN = "document.fullscreenElement === document.querySelector('main')"
 # Notes each navigator.keyboard.lock call's codes in window.kwLocked, and lets it through.
 LOCK_RECORDER = """window.kwLocked = [];
 const lock = navigator.keyboard.lock.bind(navigator.keyboard);
@@ -63,6 +64,21 @@ def serve():
             pass
 
         def do_GET(self):
+            # The site from a slow host that compresses: each file gzipped, sent a piece at a time.
+            if self.path.startswith(SLOW_GZIP_SITE):
+                path = os.path.join(WEB, self.path[len(SLOW_GZIP_SITE):].split("?")[0].split("#")[0])
+                if not os.path.isfile(path):
+                    return self.send_error(404)
+                return send_gzipped(self, path, SLOW_PIECE, SLOW_PAUSE)
+            # The site with a run archive configured (none answers: the page only offers it).
+            if self.path.startswith(ARCHIVE_SITE):
+                if self.path.startswith(ARCHIVE_SITE + "archive-config.js"):
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/javascript")
+                    self.end_headers()
+                    return self.wfile.write(b'window.kwArchiveConfig = { address: "http://127.0.0.1:9" };\n')
+                self.path = self.path[len(ARCHIVE_SITE) - 1:]
+                return super().do_GET()
             # Sites with a part missing or broken: the same site, its module changed.
             for prefix, module in BROKEN_SITES.items():
                 if self.path.startswith(prefix):
@@ -248,10 +264,29 @@ class Page:
 
 # --- the cases ---
 
+def console_said(b):
+    """What the page said on the console (its errors, warnings and logs), its uncaught
+    exceptions and the browser's own errors about it (a request that failed), so far."""
+    said = []
+    for e in b.events:
+        if e["method"] == "Runtime.consoleAPICalled":
+            said.append("%s: %s" % (e["params"]["type"], " ".join(str(a.get("value", a.get("description")))
+                                                                    for a in e["params"]["args"])))
+        elif e["method"] == "Runtime.exceptionThrown":
+            said.append("exception: %s" % e["params"]["exceptionDetails"].get("text"))
+        elif e["method"] == "Log.entryAdded" and e["params"]["entry"]["level"] in ("error", "warning"):
+            said.append("%s: %s" % (e["params"]["entry"]["level"], e["params"]["entry"]["text"]))
+    return said
+
+
 def case_page(b, url):
     """The canvas at 80 % of the page; backdrop, corridor, terrain, the player, the critters
-    (the world held at its first frame, the two critters of the first spawn in it)."""
+    (the world held at its first frame, the two critters of the first spawn in it). A normal
+    load and start say nothing on the console: a host that watches for errors sees none."""
+    b.call("Log.enable")
     p = Page(b, url, hold=FIRST_FRAME)
+    said = console_said(b)
+    check(not said, "the console on a normal load: %s" % said)
     check(p.size == [W, H], "the canvas is %dx%d, not 1536x864" % tuple(p.size))
     check(p.line["player"]["alive"] and len(p.line["critters"]) == 2, "the first frame is not the start: %s" % p.line)
     p.shot("start")
@@ -285,7 +320,8 @@ def case_scroll(b, url):
 
 
 def case_game_over(b, url):
-    """The player, jumping on the spot, is killed by the critters: "Game Over" in black strokes.
+    """The player, jumping on the spot, is killed by the critters: "Game Over" in black strokes,
+    one device pixel wide at a ratio of 1, and one page pixel wide at 3.
     (An idle player can outlive a loaded machine's long frames: a critter falls through the floor.)"""
     p = Page(b, url)
     b.hold("Space")
@@ -295,14 +331,46 @@ def case_game_over(b, url):
     p.shot("dead")
     check(p.count(500, 300, 1100, 450, BLACK) > 300, "no \"Game Over\" strokes")
     check(p.count(0, 0, 300, H, BACKDROP) > 200000, "the left of the canvas is not backdrop")
+    # On a phone's screen of 3 device pixels to the page's pixel the strokes are as wide as
+    # that (the letters' size follows the canvas's height): not a hairline of one device pixel.
+    strokes = p.count(0, 0, W, H, BLACK) / H
+    b.call("Emulation.setDeviceMetricsOverride", width=844, height=390, deviceScaleFactor=3, mobile=True)
+    b.wait_for("Module.canvas.width === %d" % int(844 * 3 * 0.8), 10)
+    b.evaluate(AFTER_PASSES)
+    p.measure()
+    p.shot("dead-at-3x")
+    wide = p.count(0, 0, p.size[0], p.size[1], BLACK) / p.size[1]
+    check(wide > 2.4 * strokes, "at 3x the strokes of \"Game Over\" are %.2f times as wide as at 1x, not 3"
+          % (wide / strokes))
+
+
+def dimmed(colour):
+    """A colour under the waiting words' shade (black at 45 %)."""
+    return tuple(round(v * 0.55) for v in colour)
+
+
+def waiting_picture(p, what):
+    """The world's picture at its start, dimmed under the waiting words: the corridor, its
+    terrain and the player in it, not a black canvas (nor the ended game's picture)."""
+    p.measure()
+    p.shot(what.replace(" ", "-"))
+    w, h = p.size
+    area = w * h
+    counts = {name: p.count(0, 0, w, h, colour) for name, colour in
+              [("terrain", dimmed(TERRAIN)), ("backdrop", dimmed(BACKDROP)), ("player", dimmed(PLAYER)),
+               ("corridor", BLACK)]}
+    check(counts["terrain"] > area / 10 and counts["backdrop"] > area / 20 and counts["corridor"] > area / 5
+          and counts["player"] > area / 2000, "%s: the waiting page's picture is not the world at its start: %s"
+          % (what, counts))
 
 
 def case_wait(b, url):
     """A new game waits for its player: a page left untouched for 10 s says so over the canvas,
-    has recorded no frame and offers nothing to save; the first key starts the clock with the
+    has recorded no frame and offers nothing to save, and shows the world's picture at its
+    start under the words, also after a resize; the first key starts the clock with the
     player at its start, and from there the world runs (a player jumping on the spot meets
     the critters: an idle one can outlive a loaded machine's long frames, a critter falling
-    through the floor). New game waits again."""
+    through the floor). New game waits again, over the new world's picture."""
     p = Page(b, url, start=None)
     check(b.evaluate(WAITING_SHOWN), "the page does not say that the game waits")
     check("to start" in b.evaluate("document.getElementById('waiting').textContent"), "the waiting words are missing")
@@ -311,6 +379,13 @@ def case_wait(b, url):
           "frames were recorded before the player came")
     check(b.evaluate("document.querySelector('#runs .save-run').hidden"), "Save is offered before any game")
     check(b.evaluate("kwPage.heldSeconds()") >= 10, "the page did not hold the game while it waited")
+    waiting_picture(p, "the page opened")
+    for width, height in [(1000, 700), (1920, 1080)]:
+        b.call("Emulation.setDeviceMetricsOverride", width=width, height=height, deviceScaleFactor=1, mobile=False)
+        b.wait_for("Module.canvas.width === %d" % int(0.8 * width), 10)
+        b.evaluate(AFTER_PASSES)
+        waiting_picture(p, "resized to %dx%d" % (width, height))
+    check(b.evaluate(FRAMES_RUN) == 0, "frames ran while the page waited")
     hold_when(b, FIRST_FRAME)  # the first frame, held for its picture
     b.press("Enter")
     line = hold_until(b, "the first frame after the key")
@@ -332,6 +407,7 @@ def case_wait(b, url):
     b.pump(0.5)
     check(b.evaluate(WAITING) and b.evaluate(WAITING_SHOWN) and b.evaluate(FRAMES_RUN) == 0,
           "New game does not wait for its player")
+    waiting_picture(p, "after New game")
     check(b.evaluate(LATEST_LINE) == first, "the first game's line is gone before the second game began")
     start_game(b, "key")
 
@@ -417,6 +493,18 @@ def case_resize(b, url):
         for column in (w // 4, w // 2):
             check(p.count(column, line - 6, column + 1, line + 7, CENTRE_LINE) == 1,
                   "%s: the centre line in column %d is not 1 device pixel wide" % (row, column))
+    # A page too short for the picture and its text: the canvas takes the page's height, to the
+    # device pixel, at each height (every 13th CSS pixel from 300 to 548, at ratios 1 and 2.5).
+    for ratio, heights in [(1, range(300, 549, 13)), (2.5, range(300, 549, 41))]:
+        for height in heights:
+            b.call("Emulation.setDeviceMetricsOverride", width=1000, height=height, deviceScaleFactor=ratio, mobile=False)
+            b.wait_for("innerHeight === %d && Module.canvas.width === %d" % (height, int(1000 * ratio * 0.8)), 10)
+            b.evaluate(AFTER_PASSES)
+            got = b.evaluate("[Module.canvas.height, Math.round(innerHeight * devicePixelRatio),"
+                             " Module.canvas.getBoundingClientRect().height, document.body.classList.contains('compact')]")
+            check(got[3] and got[0] == got[1] and abs(got[2] - height) < 1 / ratio,
+                  "a %d px page at %g: the canvas is %d device pixels high (%g CSS), not %d" % (height, ratio, got[0], got[2],
+                                                                                            got[1]))
     b.evaluate("kwRelease()")
     runs_on(b, "the game did not run on after the resizes")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended")
@@ -548,13 +636,71 @@ def case_touch(b, url):
         check(b.evaluate("kwPage.state.fingers.size") == 0, "%s: keys still held after the fingers lifted" % what)
 
 
+# What is on top at the middle of an element (the words asking to turn the device, or not).
+TURN_ON_TOP = """(() => { const r = %s.getBoundingClientRect(), turn = document.getElementById('turn');
+  const top = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+  return turn.contains(top) ? turn.innerText.replace(/\\s+/g, ' ').trim() : null; })()"""
+
+
 def controls_shown(b):
     return b.evaluate("getComputedStyle(document.getElementById('controls')).display !== 'none'")
 
 
+# Every control a touch player sees over the canvas, with the role and name that a screen
+# reader says and voice control answers to: (the element, its role, its name; in fullscreen).
+CONTROL_ROWS = [
+    ("#canvas", "application", "The game: KW Shooter", None),
+    ("#panel-open", "button", "Menu: the page's help and runs", None),
+    ("#pad", "button", "Walk and aim", None),
+    ("#jump", "button", "Jump", None),
+    ("#fire", "button", "Fire", None),
+    ("#fullscreen-button", "button", "Full screen", "Windowed"),
+]
+
+
+def accessible(b, selector):
+    """The role and name that the browser's accessibility tree gives an element (None: left out)."""
+    b.call("DOM.enable")
+    b.call("Accessibility.enable")
+    root = b.call("DOM.getDocument")["root"]["nodeId"]
+    node = b.call("DOM.querySelector", nodeId=root, selector=selector)["nodeId"]
+    got = b.call("Accessibility.getPartialAXTree", nodeId=node, fetchRelatives=False)["nodes"][0]
+    if got.get("ignored"):
+        return None
+    return got["role"]["value"], got.get("name", {}).get("value")
+
+
+def check_controls(b, fullscreen):
+    for selector, role, name, name_in_fullscreen in CONTROL_ROWS:
+        name = name_in_fullscreen if fullscreen and name_in_fullscreen else name
+        got = accessible(b, selector)
+        check(got == (role, name), "%s%s is %s to a screen reader, not %s" % (
+              selector, " in fullscreen" if fullscreen else "", got, (role, name)))
+
+
+def css_box(p, x0, y0, x1, y1, scroll=0.0):
+    """A box of the world plane (left, bottom, right, top) on the page, in CSS pixels."""
+    (ax, ay), (bx, by) = p.at(x0, y0, scroll), p.at(x1, y1, scroll)
+    return [(p.left + ax) / p.ratio, (p.top + by) / p.ratio, (p.left + bx) / p.ratio, (p.top + ay) / p.ratio]
+
+
+def overlap(a, b):
+    return a[0] < b[2] and b[0] < a[2] and a[1] < b[3] and b[1] < a[3]
+
+
+# Touch screens for the pad's place: a phone sideways (its text in the panel), a tablet (its text
+# under the canvas); the phone last, for what follows.
+PAD_SCREENS = [dict(width=1024, height=768, deviceScaleFactor=2, mobile=True), PHONE]
+
+
 def case_touch_layout(b, url):
     """Keyboard players never see the touch controls (a key pressed on a touch device hides
-    them); upright, a touch player is asked to turn the device, and the game waits meanwhile."""
+    them); each control has a role and a name; the pad lies left of the column where the
+    player starts (it falls from the centre line to the floor there), so that the left thumb
+    leaves the player in view, and New game lies off the player where it completes the level.
+    Upright, a touch player is asked to turn the device (over the waiting words too; "to
+    watch" for a run watched), and the game waits meanwhile. Full screen tapped is F1, and
+    Menu there opens the panel over the game."""
     for what, touch, metrics in [("keyboard", False, dict(width=1920, height=1080, deviceScaleFactor=1, mobile=False)),
                                  ("touch device, then keys", True, {})]:
         touch_page(b, url, touch, **metrics)
@@ -567,12 +713,35 @@ def case_touch_layout(b, url):
               "%s: something is over the canvas where the pad would be" % what)
     p = touch_page(b, url, hold=FIRST_FRAME)
     check(controls_shown(b), "no touch controls on a touch device")
+    check_controls(b, False)
+    start = p.line["player"]
+    for metrics in PAD_SCREENS:  # the phone's screen, where the text is in the panel, and a tablet's, under the canvas
+        b.call("Emulation.setDeviceMetricsOverride", **metrics)
+        b.wait_for("Module.canvas.width === %d" % int(metrics["width"] * metrics["deviceScaleFactor"] * 0.8), 10)
+        p.measure()
+        pad, text = b.evaluate("['pad', 'help'].map((id) => { const e = document.getElementById(id),"
+                               " r = e.getBoundingClientRect(); return e.checkVisibility() ?"
+                               " [r.left, r.top, r.right, r.bottom] : [0, 0, 0, 0]; })")
+        column = css_box(p, start["left"], -3.9, start["right"], 0.5 + start["top"] - start["bottom"])
+        check(not overlap(pad, column) and not overlap(pad, text) and inside(pad, [metrics["width"], metrics["height"]]),
+              "%dx%d: the pad %s is off the screen, or covers the column %s where the player starts or the help %s"
+              % (metrics["width"], metrics["height"], pad, column, text))
+    _, final, _ = kwsim(os.path.join(SOURCE, "tests", "replays", "win.replay"))
+    end = json.loads(final)
+    won = css_box(p, end["player"]["left"], end["player"]["bottom"], end["player"]["right"], end["player"]["top"],
+                  end["scrollX"])
+    again = b.evaluate("(() => { document.body.classList.add('over');"
+                       " const r = document.getElementById('again').getBoundingClientRect();"
+                       " document.body.classList.remove('over'); return [r.left, r.top, r.right, r.bottom]; })()")
+    check(not overlap(again, won), "New game %s covers the player %s where it completes the level" % (again, won))
     turn = "getComputedStyle(document.getElementById('turn')).display !== 'none'"
     check(not b.evaluate(turn), "the page asks to turn a device held sideways")
     b.evaluate("kwRelease()")
     b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=540, height=960))
     b.wait_for(turn, 10)
     b.pump(0.3)
+    check(b.evaluate(TURN_ON_TOP % "Module.canvas") == "Turn the device sideways to play.",
+          "upright, the page does not ask only to turn the device: %r" % b.evaluate(TURN_ON_TOP % "Module.canvas"))
     a = open(p.shot("upright-a"), "rb").read()
     b.pump(0.6)
     check(open(p.shot("upright-b"), "rb").read() == a, "the game ran on upright")
@@ -596,7 +765,43 @@ def case_touch_layout(b, url):
         b.wait_for(FULLSCREEN if entered else "document.fullscreenElement === null", 10)
         b.pump(0.3)
         check(controls_shown(b), "no touch controls %s fullscreen" % ("in" if entered else "after"))
+        if not entered:
+            continue
+        check_controls(b, True)
+        # Menu in fullscreen: the panel over the game, which it holds; Back to the game lets it go on.
+        touches(b, {1: element_centre(b, "#panel-open")})
+        touches(b, {})
+        b.wait_for("kwPage.state.panel", 10)
+        centre = element_centre(b, "#panel-close")
+        check(b.evaluate("document.elementFromPoint(%g, %g) === document.getElementById('panel-close')" % tuple(centre))
+              and b.evaluate("kwPage.holdsGame()"), "Menu in fullscreen: the panel is not shown over the held game")
+        touches(b, {1: centre})
+        touches(b, {})
+        b.wait_for("!kwPage.state.panel", 10)
+        runs_on(b, "the game did not go on after the panel in fullscreen")
     check(not b.evaluate("document.body.classList.contains('ended')"), "the game ended")
+    # Upright, a page whose game waits for its player, and a run's link: the page asks to turn
+    # the device, over everything, in the words of each.
+    b.call("Emulation.setDeviceMetricsOverride", **dict(PHONE, width=540, height=960))
+    for page, waiting, words in [("index.html", "document.getElementById('waiting')", "to play."),
+                                 (packed_link(url, "frequency 60\nframe 1\n")[len(url):], "Module.canvas",
+                                  "to watch the run.")]:
+        b.navigate("about:blank")  # a link's fragment alone is no new page
+        b.navigate(url + page)
+        b.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind !== null", 30)
+        b.pump(0.2)
+        check(b.evaluate(TURN_ON_TOP % waiting) == "Turn the device sideways " + words,
+              "upright, %s: over the game the page shows %r" % (page[:30], b.evaluate(TURN_ON_TOP % waiting)))
+        # Nothing shows through it: with its own words made clear, the page is its colour alone.
+        box = b.evaluate("(() => { document.getElementById('turn').style.color = 'transparent';"
+                         " const r = document.getElementById('stage').getBoundingClientRect(), d = devicePixelRatio;"
+                         " return [r.left * d, r.top * d, r.right * d, r.bottom * d].map(Math.round); })()")
+        shot = b.screenshot(os.path.join(WORK, "upright-%d.png" % len(words)))
+        plain = int(subprocess.run([PNG_PROBE, shot, "count"] + [str(v) for v in box] + ["27", "31", "36", "0"],
+                                   capture_output=True, text=True, check=True).stdout)
+        b.evaluate("document.getElementById('turn').style.color = ''; true")
+        check(plain == (box[2] - box[0]) * (box[3] - box[1]), "upright, %s: %d pixels of the game show through the"
+              " words asking to turn the device" % (page[:30], (box[2] - box[0]) * (box[3] - box[1]) - plain))
 
 
 def case_escape(b, url):
@@ -764,9 +969,9 @@ def case_fullscreen_steps(b, url):
     desktop(b)
 
 
-# Pages of the tests' own, served beside the site: the game in a frame that an
-# embedding page sandboxed without allow-modals (confirm() answers No there,
-# unasked) and without fullscreen.
+# Pages of the tests' own, served beside the site: the game in a small frame, in a frame
+# sandboxed without allow-same-origin, in one sandboxed without allow-modals (confirm()
+# answers No there, unasked), and in one that is not allowed fullscreen.
 TEST_PAGES = {
     "/test-small-frame.html": b"""<!doctype html><html><body style="margin:0">
 <iframe id="game" src="index.html" allow="fullscreen" style="border:0; width:800px; height:450px"></iframe>
@@ -775,8 +980,11 @@ TEST_PAGES = {
 <iframe id="game" src="index.html" sandbox="allow-scripts" style="border:0; width:1600px; height:900px"></iframe>
 </body></html>""",
     "/test-frame.html": b"""<!doctype html><html><body style="margin:0">
-<iframe id="game" src="index.html" sandbox="allow-scripts allow-same-origin" allow="fullscreen 'none'"
+<iframe id="game" src="index.html" sandbox="allow-scripts allow-same-origin" allow="fullscreen"
         style="border:0; width:1600px; height:900px"></iframe></body></html>""",
+    "/test-no-fullscreen-frame.html": b"""<!doctype html><html><body style="margin:0">
+<iframe id="game" src="index.html" allow="fullscreen 'none'" style="border:0; width:1600px; height:900px"></iframe>
+</body></html>""",
 }
 
 
@@ -806,30 +1014,60 @@ def case_fullscreen_escape(b, url):
     check(b.evaluate("kwPage.state.ended") == 0, "the game ended with status %s" % b.evaluate("kwPage.state.ended"))
 
 
+# The browser refuses fullscreen: the page's own question.
+REFUSE_FULLSCREEN = "Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('fullscreen refused'))"
+FRAME = "document.getElementById('game').contentWindow"
+# (what, the page, the game's window, what is done to its browser before the page loads and
+# in the game's window once it has, whether F1 asks the question: else it says in one line
+# that fullscreen is not available, and the game goes on)
+QUESTION_ROWS = [
+    ("page, fullscreen refused", "index.html", "window", None, REFUSE_FULLSCREEN, True),
+    ("frame without modals, fullscreen refused", "test-frame.html", FRAME, None, REFUSE_FULLSCREEN, True),
+    ("no Fullscreen API", "index.html", "window", "delete Element.prototype.requestFullscreen;", None, False),
+    ("frame without allow=\"fullscreen\"", "test-no-fullscreen-frame.html", FRAME, None, None, False),
+]
+
+
 def case_question(b, url):
     """Fullscreen refused: F1 asks the page's own question, and the game waits for the answer;
     Yes plays on in the page, No shows "Program Will Now Close." and ends the game with status 1.
-    The same in a frame where the browser's confirm() is not available."""
-    settings = [
-        # (what, page, the game's window, refusal)
-        ("page", "index.html", "window",
-         "Element.prototype.requestFullscreen = () => Promise.reject(new TypeError('fullscreen refused'))"),
-        ("frame without modals", "test-frame.html", "document.getElementById('game').contentWindow", None),
-    ]
-    for what, page, game, refuse in settings:
+    The same in a frame where the browser's confirm() is not available. Where the page cannot
+    go fullscreen at all (no Fullscreen API, a frame not allowed it), it offers no fullscreen,
+    and F1 says so in one line: no question, nothing closes, the runs' buttons stay."""
+    for what, page, game, before, refuse, asks in QUESTION_ROWS:
+        script = before and b.call("Page.addScriptToEvaluateOnNewDocument", source=before)["identifier"]
         b.navigate(url + page)
         b.wait_for("%s.Module && %s.Module.calledRun === true" % (game, game), 30)
+        if script:
+            b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
         b.evaluate("%s.focus(); true" % game)
         p = Page.__new__(Page)
         p.b, p.shots = b, 0
         if refuse:
-            b.evaluate(refuse + "; true")
-        else:
+            b.evaluate("%s.eval(%s); true" % (game, json.dumps(refuse)))
+        if page == "test-frame.html":
             b.events.clear()
             check(b.evaluate("%s.confirm('?')" % game) is False, "%s: confirm() said Yes" % what)
             check(not [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"],
                   "%s: confirm() is available: not the page this case is about" % what)
         shown = "!%s.document.getElementById('question').hidden" % game
+        if not asks:
+            offered = b.evaluate("[%s.getComputedStyle(%s.document.querySelector('#help .keys .fullscreen')).display,"
+                                 " %s.getComputedStyle(%s.document.getElementById('fullscreen-button')).display]"
+                                 % (game, game, game, game))
+            check(offered == ["none", "none"], "%s: fullscreen is offered (help, button: %s)" % (what, offered))
+            b.press("Enter")  # the game started, and then F1
+            b.press("F1")
+            b.wait_for("%s.document.getElementById('run-message').textContent" % game, 10)
+            b.pump(0.3)
+            said = b.evaluate("[%s.document.getElementById('run-message').textContent, %s, %s.document.getElementById("
+                              "'messages').textContent, %s.kwPage.state.ended, %s.eval(%s)]"
+                              % (game, shown, game, game, game, json.dumps(LIVE_BUTTONS)))
+            check(said[0].startswith("Fullscreen is not available here") and not said[1] and not said[2]
+                  and said[3] is None, "%s: F1 gives %s" % (what, said))
+            check("Watch a run\u2026" in said[4] and "Save this run" in said[4], "%s: the buttons are %s" % (what, said[4]))
+            runs_on(b, "%s: the game stopped after F1" % what, game)
+            continue
         for yes in (True, False):
             b.press("F1")
             b.wait_for(shown, 10)
@@ -838,6 +1076,11 @@ def case_question(b, url):
             check(asked == ["Tavi GL", QUESTION], "%s: the question says %r" % (what, asked))
             b.pump(0.2)
             a = open(p.shot("asked-a"), "rb").read()
+            # The game's picture stays under the question (the backdrop, under its shade), not a black canvas.
+            under = int(subprocess.run([PNG_PROBE, p.last, "count", "0", "0", "1920", "1080", "0", "71", "51", "3"],
+                                       capture_output=True, text=True, check=True).stdout)
+            check(under > 20000, "%s: the game's picture is not under the question (%d pixels of its backdrop)"
+                  % (what, under))
             frames = b.evaluate("%s._kwFramesRun()" % game)
             b.pump(0.4)
             check(open(p.shot("asked-b"), "rb").read() == a and b.evaluate("%s._kwFramesRun()" % game) == frames,
@@ -916,7 +1159,28 @@ SCREEN_STATE = """(() => {
            buttons: seen.map((e) => [e.textContent.trim() || e.id, box(e)]), compact: document.body.classList.contains('compact') };
 })()"""
 
-# (what, the page, the device's metrics, touch, whether the text is in a panel)
+# The notes under the canvas that are shown (the line of a run's frame, a link, a message),
+# their boxes, and the box they are in (which scrolls, if they do not fit).
+NOTES_STATE = """(() => {
+  const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+  const notes = document.getElementById('run-notes');
+  return { place: box(notes), view: [innerWidth, innerHeight], canvasTop: Module.canvas.getBoundingClientRect().top,
+           shown: [...notes.children].filter((e) => !e.hidden).map((e) => [e.id, box(e),
+                                                                            e.checkVisibility({ visibilityProperty: true })]) };
+})()"""
+# What a player does that brings notes under the canvas, and the notes it brings: Save (the
+# line of the frame saved), Share (the link, and the line), a refusal (a damaged link put in
+# the address: the message, and the line).
+NOTE_ROWS = [
+    ("Save", "document.querySelector('#runs .save-run').click()", ["run-state"]),
+    ("Share", "document.getElementById('share-run').click()", ["run-link", "run-state"]),
+    ("a refusal", "location.hash = '#run=' + 'A'.repeat(40 + Math.floor(performance.now()) % 1000)",
+     ["run-message", "run-state"]),
+]
+
+# (what, the page, the device's metrics, touch, whether the text is in a panel; None: a laptop's
+# screen, which the same page is resized to, one after the other, where each player's action
+# of NOTE_ROWS is tried)
 SCREEN_ROWS = [
     ("a phone sideways, 844x390 at 3", "index.html", dict(width=844, height=390, deviceScaleFactor=3, mobile=True), True, True),
     ("a phone upright, 390x844 at 3", "index.html", dict(width=390, height=844, deviceScaleFactor=3, mobile=True), True, True),
@@ -924,6 +1188,11 @@ SCREEN_ROWS = [
     ("an 800x450 frame", "test-small-frame.html", dict(width=1000, height=700, deviceScaleFactor=1, mobile=False), False,
      True),
     ("a 1920x1080 desktop", "index.html", dict(width=1920, height=1080, deviceScaleFactor=1, mobile=False), False, False),
+    ("a 1366x768 laptop", None, dict(width=1366, height=768, deviceScaleFactor=1, mobile=False), False, False),
+    ("a 1280x720 laptop", None, dict(width=1280, height=720, deviceScaleFactor=1, mobile=False), False, False),
+    ("a 1440x789 laptop", None, dict(width=1440, height=789, deviceScaleFactor=1, mobile=False), False, False),
+    ("a 1536x730 laptop", None, dict(width=1536, height=730, deviceScaleFactor=1, mobile=False), False, False),
+    ("a 1920x969 browser window", None, dict(width=1920, height=969, deviceScaleFactor=1, mobile=False), False, False),
 ]
 
 
@@ -931,18 +1200,46 @@ def inside(box, view):
     return box[0] >= -0.5 and box[1] >= -0.5 and box[2] <= view[0] + 0.5 and box[3] <= view[1] + 0.5
 
 
+def notes_in_view(b, what):
+    """Each player's action of NOTE_ROWS, and its notes whole in view: inside the screen and
+    inside their place, whose scroll would hide them; the canvas stays where it was."""
+    for action, click, shown in NOTE_ROWS:
+        b.evaluate("kwPage.showNote(''); document.getElementById('run-link').hidden = true; kwPage.notesChanged(); %s;"
+                   " true" % click)
+        b.wait_for("(() => { const s = %s; return s.shown.length === %d; })()" % (NOTES_STATE, len(shown)), 10)
+        notes = b.evaluate(NOTES_STATE)
+        check(sorted(n for n, _, _ in notes["shown"]) == sorted(shown), "%s, %s: the notes shown are %s, not %s"
+              % (what, action, notes["shown"], shown))
+        for name, box, visible in notes["shown"]:
+            check(visible and box[3] - box[1] > 5 and inside(box, notes["view"]) and box[1] >= notes["place"][1] - 0.5
+                  and box[3] <= notes["place"][3] + 0.5,
+                  "%s, %s: the note %s at %s is not whole in view (the view %s, its place %s)"
+                  % (what, action, name, box, notes["view"], notes["place"]))
+        yield notes["canvasTop"]
+
+
 def case_screens(b, url):
     """Every screen shows the whole picture, and every control and button inside it, with no
     scroll: where there is no room for the picture at 80 % and the page's text, the canvas takes
     the screen's height and the text and run buttons are in a panel that the player opens (and
-    that holds the game while it is open); the desktop page stays as it was."""
+    that holds the game while it is open, the picture of its world under it); the desktop page
+    stays as it was. On a laptop's screen the notes that Save, Share and a refusal bring stay
+    in view, and the canvas where it was."""
+    b.call("Browser.setDownloadBehavior", session=False, behavior="deny")
     for what, page, metrics, touch, compact in SCREEN_ROWS:
         b.call("Emulation.setTouchEmulationEnabled", enabled=touch, maxTouchPoints=5)
         b.call("Emulation.setDeviceMetricsOverride", **metrics)
-        b.navigate(url + page)
-        game = "document.getElementById('game').contentWindow" if page != "index.html" else "window"
+        if page is None and b.evaluate("typeof kwRuns === 'undefined' || !kwRuns.state.playing"):
+            Page(b, url, settle=0)  # one game, on every laptop's screen in turn
+        elif page:
+            b.navigate(url + page)
+        game = "document.getElementById('game').contentWindow" if page not in (None, "index.html") else "window"
         b.wait_for("%s.Module && %s.Module.calledRun === true" % (game, game), 30)
-        b.pump(0.3)
+        if page is None:  # the page resized: its layout follows with the canvas
+            b.wait_for("Module.canvas.width === %d" % int(0.8 * metrics["width"]), 10)
+            b.evaluate(AFTER_PASSES)
+        else:
+            b.pump(0.3)
         state = b.evaluate("%s.eval(%s)" % (game, json.dumps(SCREEN_STATE)))
         view = state["view"]
         check(state["compact"] == compact, "%s: the text is %sin a panel" % (what, "" if state["compact"] else "not "))
@@ -953,6 +1250,10 @@ def case_screens(b, url):
         height = state["canvas"][3] - state["canvas"][1]
         if not compact:
             check(abs(height - 0.8 * view[1]) < 1, "%s: the canvas is %g high, not 80 %%" % (what, height))
+            if page is None:
+                tops = list(notes_in_view(b, what))
+                check(max(tops) - min(tops) < 0.5 and abs(tops[0] - state["canvas"][1]) < 0.5,
+                      "%s: the notes moved the canvas from %g to %s" % (what, state["canvas"][1], tops))
             continue
         check(abs(height - view[1]) < 1, "%s: the canvas is %g high, not the screen's %g" % (what, height, view[1]))
         names = [name for name, _ in state["buttons"]]
@@ -964,6 +1265,27 @@ def case_screens(b, url):
         for name, box in state["buttons"]:
             check(inside(box, view), "%s, the panel open: %r at %s is not inside the view" % (what, name, box))
         check(b.evaluate("%s.kwPage.holdsGame()" % game), "%s: the game runs on under the panel" % what)
+        if page == "index.html" and metrics["width"] >= 800:
+            # The waiting world's picture beside the panel (on a narrower screen it covers it), not black.
+            right = b.evaluate("(() => { const p = document.getElementById('below').getBoundingClientRect(),"
+                               " c = Module.canvas.getBoundingClientRect(), d = devicePixelRatio;"
+                               " return [Math.max(p.right, c.left) * d, c.top * d, c.right * d, c.bottom * d]; })()")
+            shot = b.screenshot(os.path.join(WORK, "panel-%s.png" % what.split(",")[0].replace(" ", "-")))
+            seen = int(subprocess.run([PNG_PROBE, shot, "count"] + [str(int(v)) for v in right] +
+                                      [str(c) for c in dimmed(TERRAIN)] + ["3"], capture_output=True, text=True,
+                                      check=True).stdout)
+            area = (right[2] - right[0]) * (right[3] - right[1])
+            check(area > 0 and seen > area / 20, "%s: beside the panel the canvas shows %d pixels of terrain of %d"
+                  % (what, seen, area))
+        if page == "index.html" and not touch:  # the window made tall enough: the panel is not needed
+            b.call("Emulation.setDeviceMetricsOverride", **dict(metrics, height=1000))
+            b.wait_for("innerHeight === 1000", 10)
+            b.evaluate(AFTER_PASSES)
+            shown = b.evaluate("[kwPage.state.panel, %s]" % SCREEN_STATE)
+            names = [name for name, _ in shown[1]["buttons"]]
+            check(not shown[0] and not shown[1]["compact"] and "Back to the game" not in names,
+                  "%s made 1000 px tall: the panel stays open (%s)" % (what, names))
+            continue
         b.evaluate("%s.document.getElementById('panel-close').click(); true" % game)
         check(not b.evaluate("%s.kwPage.state.panel" % game), "%s: the panel does not close" % what)
     b.call("Emulation.setTouchEmulationEnabled", enabled=False)
@@ -1066,7 +1388,7 @@ def case_replays(b, url):
 
 
 # Besides the scripts and modules that the pages name.
-SITE_FILES = {"index.html", "replay.html", "icon.png", "NOTICES.txt",
+SITE_FILES = {"index.html", "replay.html", "icon.png", "favicon.png", "NOTICES.txt",
               "board.html", "board.js", "archive.js", "archive-config.js"}  # the run archive's board
 
 
@@ -1078,12 +1400,29 @@ new MutationObserver(() => {
 }).observe(document, { subtree: true, childList: true, characterData: true });"""
 
 
+ARCHIVE_SITE = "/with-archive/"
+# The slow host's pieces: 4 KB every 10 ms, about 400 KB/s.
+SLOW_GZIP_SITE, SLOW_PIECE, SLOW_PAUSE = "/slow-gzip/", 4096, 0.01
+LOADING = re.compile(r"^Loading\u2026 (\d+) % \((\d+) KB of (\d+) KB\)$")
+
+
+def loading_shown(b, page):
+    """The texts that "Loading" showed on a fresh load of the page, uncached."""
+    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=LOADING_RECORDER)["identifier"]
+    b.call("Network.setCacheDisabled", cacheDisabled=True)
+    b.navigate(page)
+    b.wait_for("Module.calledRun === true", 30)
+    b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
+    return b.evaluate("kwLoading")
+
+
 def case_site(b, url):
     """The folder to publish holds the site's files alone, and each of its pages loads from it
     with every request answered, the icon among them. The pages name their scripts and modules
     once each, under names that carry the hash of their bytes (so that no cache keeps an old part
     under a new build's name), and fetch them by those names. "Loading" shows how far the game's
-    module has come, up to the whole of it."""
+    module and script have come against their sizes, never past 100 %, then "Starting", also
+    from a slow host that compresses them."""
     named = {}
     for page, built, _ in SITE_PARTS:
         names = site_names(built)
@@ -1118,20 +1457,21 @@ def case_site(b, url):
         check(not failed, "%s: requests failed: %s" % (page, failed))
         check(all(status == 200 for status in answers.values()), "%s: answers %s" % (page, answers))
         check(all(answers.get(name) == 200 for name in named[page]), "%s: fetched %s, not %s" % (page, answers, named[page]))
-        check(b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')") == "icon.png",
+        check(b.evaluate("document.querySelector('link[rel=icon]').getAttribute('href')") == "favicon.png",
               "%s does not name the icon" % page)
-        icon = icon or answers.get("icon.png")  # the second page may take it from the cache
+        icon = icon or answers.get("favicon.png")  # the second page may take it from the cache
     check(icon == 200, "the icon was not fetched")
-    script = b.call("Page.addScriptToEvaluateOnNewDocument", source=LOADING_RECORDER)["identifier"]
-    b.call("Network.setCacheDisabled", cacheDisabled=True)
-    b.navigate(url + "index.html")
-    b.wait_for("Module.calledRun === true", 30)
-    b.call("Page.removeScriptToEvaluateOnNewDocument", identifier=script)
-    shown = b.evaluate("kwLoading")
-    size = os.path.getsize(os.path.join(WEB, GAME_MODULE))
-    whole = "Loading\u2026 100 %% (%d KB of %d KB)" % (round(size / 1024), round(size / 1024))
-    check(shown and shown[0].startswith("Loading") and whole in shown, "\"Loading\" showed %s" % shown)
-    check(not b.evaluate(LOADING_SHOWN), "\"Loading\" stays once the game has loaded")
+    size = sum(os.path.getsize(os.path.join(WEB, name)) for name in named["index.html"])
+    for where, least in [(url, 1), (url + SLOW_GZIP_SITE[1:], 5)]:
+        shown = loading_shown(b, where + "index.html")
+        figures = [LOADING.match(text) for text in shown[1:-1]]
+        check(shown[0] == "Loading\u2026" and shown[-1] == "Starting\u2026" and all(figures) and len(figures) >= least,
+              "%s: \"Loading\" showed %s" % (where, shown))
+        percents = [int(f.group(1)) for f in figures]
+        check(percents == sorted(percents) and percents[-1] < 100 and
+              all(int(f.group(3)) == round(size / 1024) and int(f.group(2)) <= int(f.group(3)) for f in figures),
+              "%s: \"Loading\" showed %s for the %d KB of the module and script" % (where, shown, round(size / 1024)))
+        check(not b.evaluate(LOADING_SHOWN), "%s: \"Loading\" stays once the game has loaded" % where)
 
 
 # Gamepads for the page to read, scripted before it loads: navigator.getGamepads
@@ -1390,6 +1730,9 @@ def case_save(b, url):
                 click = "document.querySelector('#ended .save-run').click()"  # the one over the ended game
             else:
                 click = "document.querySelector('#runs .save-run').click()"
+                named = b.evaluate("[document.querySelector('#runs .save-run').textContent,"
+                                   " document.getElementById('share-run').textContent]")
+                check(named == ["Save this run", "Share by link"], "%s: the buttons say %s" % (when, named))
             top = b.evaluate(CANVAS_TOP)
             path = downloads.take(click)
             line = b.evaluate(RUN_LINE)
@@ -1463,21 +1806,29 @@ def again_by_pad(b, url):
     b.evaluate("kwSetPad(0, [], [0, 0])")
     b.evaluate("kwHeldAfterFrames()")
     check(b.evaluate(RUN_KIND) is None, "letting go of Back+Start started a game")
+    b.evaluate("kwSetPad(0, [8, 9], [0, 0])")  # pressed again once the game has ended: still no New game
+    b.evaluate("kwHeldAfterFrames()")
+    b.evaluate("kwSetPad(0, [], [0, 0])")
+    b.evaluate("kwHeldAfterFrames()")
+    check(b.evaluate(RUN_KIND) is None, "Back+Start pressed after the game had ended started a New game")
     b.evaluate("kwSetPad(0, [9], [0, 0])")
 
 
 def again_by_mouse(b, url):
     desktop(b)
-    Page(b, url, hold=FIRST_FRAME)
+    Page(b, url + ARCHIVE_SITE[1:], hold=FIRST_FRAME)
     check(not b.evaluate(NEW_GAME_OFFERED), "New game is offered while the game is in progress")
     b.evaluate("kwRelease()")
     b.hold("Space")
     b.wait_for(GAME_OVER, 120)
     b.release("Space")
     b.wait_for("!document.getElementById('new-game').hidden", 10)
+    b.evaluate("kwRuns.runCompleted(); true")  # as the game says of a frame that completes the level
+    check(not b.evaluate(SUBMIT_HIDDEN), "a completed game is not offered to the site's archive")
     b.click(*element_centre(b, "#new-game"))
 
 
+SUBMIT_HIDDEN = "document.getElementById('submit-run').hidden"
 # (how New game is given, what brings the game to it)
 AGAIN_ROWS = [("touch, after Game Over", again_by_touch), ("pad, after Back+Start", again_by_pad),
               ("mouse, after Game Over", again_by_mouse)]
@@ -1497,6 +1848,7 @@ def case_again(b, url):
             b.wait_for("%s === 'game' && %s" % (RUN_KIND, WAITING), 10)
             check(not [e for e in b.events if e["method"] == "Page.javascriptDialogOpening"]
                   and not b.evaluate("kwPage.state.asking"), "%s: New game asked a question" % what)
+            check(b.evaluate(SUBMIT_HIDDEN), "%s: Submit is offered for the new game, which has completed nothing" % what)
             check(b.evaluate(FRAMES_RUN) == 0 and not b.evaluate(NEW_GAME_OFFERED),
                   "%s: the new game did not start afresh (%s frames, New game offered: %s)"
                   % (what, b.evaluate(FRAMES_RUN), b.evaluate(NEW_GAME_OFFERED)))
@@ -1732,6 +2084,11 @@ def case_link(b, url):
     b.wait_for("%s.includes('link')" % RUN_ABOUT, 30)
     check(b.evaluate(RUN_LINE) == recorded, "the link's run ends in another line than the recorded one")
     check(b.evaluate("location.href") == at_limit, "the address no longer holds the run's link")
+    # A file watched after it: the address forgets the link (a reload would play the link again).
+    choose_file(b, os.path.join(SOURCE, "tests", "replays", "critter_bullet.replay"))
+    b.wait_for("kwRuns.state.watching === 'critter_bullet.replay'", 10)
+    check(b.evaluate("location.hash") == "", "watching a file after the link left %s in the address"
+          % b.evaluate("location.hash")[:20])
     # A damaged link put into the address of the open page: the run on the page stays.
     b.evaluate("location.hash = %s; true" % json.dumps("#run=" + link.split("#run=")[1][:-5]))
     b.wait_for(RUN_MESSAGE, 10)
