@@ -147,55 +147,59 @@ struct DigitPairs {
 };
 constexpr DigitPairs pairs;
 
+// Writes the n digits of `digits` at `at`, two at a time from the right.
+void writeDigits(char* at, std::uint32_t digits, int n) {
+    while (n >= 2) {
+        std::memcpy(at + n - 2, pairs.of + 2 * (digits % 100), 2);
+        digits /= 100;
+        n -= 2;
+    }
+    if (n == 1) at[0] = char('0' + digits);
+}
+
 // The text of sign * digits * 10^exponent, for an exponent of zero or below
 // and digits that do not end in 0: fixed or scientific, whichever is
-// shorter, fixed on a tie, as to_chars writes them.
+// shorter, fixed on a tie, as to_chars writes them. Put together in a local
+// buffer by moves of fixed sizes, then copied out whole: no text is longer
+// than 15 characters.
 char* writeDecimal(char* out, bool negative, Decimal d) {
-    char text[10];
+    char text[32];
+    char* const p = text + negative;
+    text[0] = '-';
     const int n = digitCount(d.digits);
-    int i = n;
-    while (i >= 2) {
-        std::memcpy(text + i - 2, pairs.of + 2 * (d.digits % 100), 2);
-        d.digits /= 100;
-        i -= 2;
-    }
-    if (i == 1) text[0] = char('0' + d.digits);
     const int fraction = -d.exponent;  // digits after the point in fixed
     const int fixedLength = fraction == 0 ? n : fraction < n ? n + 1 : 2 + fraction;
     const int sciExponent = d.exponent + n - 1;
     const int sciExponentAbs = sciExponent < 0 ? -sciExponent : sciExponent;
     const int scientificLength = n + (n > 1) + 2 + (sciExponentAbs >= 100 ? 3 : 2);
-    if (negative) *out++ = '-';
+    int length;
     if (fixedLength <= scientificLength) {
+        length = fixedLength;
         if (fraction == 0) {
-            std::memcpy(out, text, std::size_t(n));
-            return out + n;
+            writeDigits(p, d.digits, n);
+        } else if (fraction < n) {
+            // The digits, then the fraction (at most 8 of them) one place on.
+            writeDigits(p, d.digits, n);
+            std::memmove(p + (n - fraction) + 1, p + (n - fraction), 8);
+            p[n - fraction] = '.';
+        } else {
+            std::memcpy(p, "0.0000000000000000", 16);
+            writeDigits(p + 2 + (fraction - n), d.digits, n);
         }
-        if (fraction < n) {
-            std::memcpy(out, text, std::size_t(n - fraction));
-            out += n - fraction;
-            *out++ = '.';
-            std::memcpy(out, text + (n - fraction), std::size_t(fraction));
-            return out + fraction;
-        }
-        *out++ = '0';
-        *out++ = '.';
-        for (int i = 0; i < fraction - n; ++i) *out++ = '0';
-        std::memcpy(out, text, std::size_t(n));
-        return out + n;
+    } else {
+        length = scientificLength;
+        writeDigits(p + 1, d.digits, n);
+        p[0] = p[1];
+        int at = 1;
+        if (n > 1) p[1] = '.', at = n + 1;
+        p[at] = 'e';
+        p[at + 1] = sciExponent < 0 ? '-' : '+';
+        at += 2;
+        if (sciExponentAbs >= 100) p[at++] = char('0' + sciExponentAbs / 100);
+        std::memcpy(p + at, pairs.of + 2 * (sciExponentAbs % 100), 2);
     }
-    *out++ = text[0];
-    if (n > 1) {
-        *out++ = '.';
-        std::memcpy(out, text + 1, std::size_t(n - 1));
-        out += n - 1;
-    }
-    *out++ = 'e';
-    *out++ = sciExponent < 0 ? '-' : '+';
-    if (sciExponentAbs >= 100) *out++ = char('0' + sciExponentAbs / 100);
-    *out++ = char('0' + sciExponentAbs / 10 % 10);
-    *out++ = char('0' + sciExponentAbs % 10);
-    return out;
+    std::memcpy(out, text, 16);
+    return out + negative + length;
 }
 
 }  // namespace

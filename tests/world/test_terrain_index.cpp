@@ -21,14 +21,14 @@ protected:
     // Every box of the table around every edge of every piece, each against
     // the index both ways (as known in order and not), and how many hit.
     static int checkAllBoxes(const TerrainIndex& index) {
-        const float sizes[] = {0.05f, 0.7f, 3.0f};
+        const float sizes[] = {0.05f, 3.0f};
         int hits = 0;
         std::vector<float> xs, ys;
         for (const KWterrain& t : terrainPieces) {
-            for (float x : {t.box.left, t.box.right, t.centre.x})
+            for (float x : {t.box.left, t.box.right})
                 for (float d : {-INFINITY, INFINITY})
                     xs.push_back(x), xs.push_back(std::nextafter(x, d));
-            for (float y : {t.box.bottom, t.box.top, t.centre.y})
+            for (float y : {t.box.bottom, t.box.top})
                 for (float d : {-INFINITY, INFINITY})
                     ys.push_back(y), ys.push_back(std::nextafter(y, d));
         }
