@@ -64,8 +64,36 @@ install_missing() {
   echo "Installing: ${missing[*]}"
   local sudo=()
   [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_get update -qq
+  DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# apt_get ARG ...: apt-get (through the caller's sudo array), waiting up to
+# lock_wait seconds in all for the package manager's locks, which another
+# program holds for minutes at times (unattended upgrades on a fresh machine's
+# first boot). apt-get waits for dpkg's lock itself (DPkg::Lock::Timeout) but
+# not for the package lists' lock that `apt-get update` takes: a run refused
+# over a lock changes nothing, so it is tried again every 5 s. It says once
+# what it waits for.
+lock_wait=${KW_APT_LOCK_WAIT:-900}
+apt_get() {
+  local deadline=$((SECONDS + lock_wait)) timeout=0 status err held
+  err=$(mktemp)
+  while :; do
+    status=0
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout="$timeout" "$@" 2>"$err" || status=$?
+    held=$(sed -n 's/^E: \(Could not get lock .*\)/\1/p' "$err" | head -n 1)
+    [ "$status" != 0 ] && [ -n "$held" ] && [ "$SECONDS" -lt "$deadline" ] || break
+    if [ "$timeout" = 0 ]; then
+      echo "Waiting up to $lock_wait s for the package manager's lock, which another program holds: $held"
+    fi
+    sleep 5
+    timeout=$((deadline > SECONDS ? deadline - SECONDS : 1))
+  done
+  cat "$err" >&2
+  rm -f "$err"
+  [ "$status" = 0 ] || { [ -z "$held" ] || echo "dev.sh: the package manager's lock was still held after $lock_wait s" >&2; }
+  return "$status"
 }
 
 jobs=$(nproc 2>/dev/null || echo 2)
@@ -304,7 +332,7 @@ case "${1:-}" in
     deb=$(package | tail -n 1)
     sudo=()
     [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y "./$deb"
+    DEBIAN_FRONTEND=noninteractive apt_get install -y "./$deb"
     ;;
   tools)
     install_missing "${player_packages[@]}" "${runs_packages[@]}" libpng-dev

@@ -7,7 +7,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 xvfb="$here/../tests/support/with-xvfb.sh"
 
-echo "== World: one frame step, drawing going nowhere (Google Benchmark)"
+echo "== World: one frame step, drawing going nowhere (Google Benchmark); x_floor: over moving the same bullets"
+echo "   in plain arrays (goal for BulletsInFlight, bullets live in the corridor: at most 3)"
 "$build/bench/world_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   --benchmark_min_time=0.2 2>/dev/null | grep -E 'median|BigO|RMS'
 
@@ -76,4 +77,20 @@ timed() {
 timed "seeded random keys at 1000 frames/s (100 s of play)"
 printf 'frequency 60\nrepeat 100000 1 right space ctrl\n' >"$replay"
 timed "Ctrl held at 60 frames/s (28 min: ~5,500 bullets fly off)"
-rm -f "$replay"
+
+echo
+echo "== kwsim's whole output through a pipe beside its stepping alone plus cat of the same bytes through a pipe"
+echo "   (20,000 idle frames; best of 3 each, in turn; goal at most 1.5)"
+lines=$(mktemp)
+printf 'repeat 20000 16667\n' >"$replay"
+"$build/tools/kwsim" "$replay" >"$lines"
+ms() { local start=$(date +%s%N); "$@" >/dev/null; echo $(( ($(date +%s%N) - start) / 1000000 )); }
+full=999999 step=999999 pipe=999999
+for _ in 1 2 3; do
+  t=$(ms bash -c '"$1" "$2" | cat' _ "$build/tools/kwsim" "$replay"); [ "$t" -lt "$full" ] && full=$t
+  t=$(ms "$build/tools/kwsim" --final "$replay"); [ "$t" -lt "$step" ] && step=$t
+  t=$(ms bash -c 'cat "$1" | cat' _ "$lines"); [ "$t" -lt "$pipe" ] && pipe=$t
+done
+printf 'whole output %6d ms, %d MB\nstepping     %6d ms\ncat          %6d ms   ratio %.2f (goal at most 1.5)\n' \
+  "$full" "$(( $(stat -c %s "$lines") / 1000000 ))" "$step" "$pipe" "$(echo "$full / ($step + $pipe)" | bc -l)"
+rm -f "$replay" "$lines"

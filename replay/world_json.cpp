@@ -1,123 +1,175 @@
 #include "world_json.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "float_text.h"
 
 #include "world/world_state.h"
 
-void appendFloat(std::string& out, float value) {
-    if (std::isnan(value)) {
-        out += "\"nan\"";
-    } else if (std::isinf(value)) {
-        out += value > 0 ? "\"inf\"" : "\"-inf\"";
-    } else {
-        out += shortestFloatText(value);
-    }
-}
-
 namespace {
 
-struct JsonObject {
-    std::string& out;
-    bool first = true;
+// The most characters of each part, with room to spare: a float is at most
+// floatTextRoom, an integer at most 20, a bool 5; the keys and marks of a
+// critter come to 142 characters and 10 floats, of a bullet to 66 and 8
+// floats, of the rest to about 400 and 7 floats.
+constexpr std::size_t roomForTheRest = 1024;
+constexpr std::size_t roomForACritter = 160 + 10 * floatTextRoom + 5 * 5;
+constexpr std::size_t roomForABullet = 80 + 20 + 8 * floatTextRoom;
 
-    JsonObject(std::string& o) : out(o) { out += '{'; }
-    ~JsonObject() { out += '}'; }
+// A cursor in the line's buffer.
+struct Out {
+    char* at;
+    FloatTextCache* cache;
 
-    void key(const char* name) {
-        if (!first) out += ',';
-        first = false;
-        out += '"';
-        out += name;
-        out += "\":";
+    // The text of a literal, without its terminating zero.
+    template <std::size_t N>
+    void text(const char (&s)[N]) {
+        std::memcpy(at, s, N - 1);
+        at += N - 1;
     }
-    void put(const char* name, float v) { key(name), appendFloat(out, v); }
-    void put(const char* name, bool v) { key(name), out += v ? "true" : "false"; }
-    void put(const char* name, long long v) { key(name), out += std::to_string(v); }
-    void put(const char* name, int v) { put(name, (long long)v); }
+    // A float as the shortest decimal that reads back as the same float; a
+    // non-finite one as the string "inf", "-inf" or "nan".
+    void number(float v) {
+        if (std::isnan(v))
+            text("\"nan\"");
+        else if (std::isinf(v))
+            v > 0 ? text("\"inf\"") : text("\"-inf\"");
+        else
+            at = cache ? cache->write(at, v) : writeShortestFloat(at, v);
+    }
+    void number(long long v) { at = std::to_chars(at, at + 20, v).ptr; }
+    void truth(bool v) { v ? text("true") : text("false"); }
 
     void box(const KWobject& o) {
-        put("x", o.position().x);
-        put("y", o.position().y);
-        put("left", o.bounds().left);
-        put("right", o.bounds().right);
-        put("bottom", o.bounds().bottom);
-        put("top", o.bounds().top);
+        text("\"x\":");
+        number(o.centre.x);
+        text(",\"y\":");
+        number(o.centre.y);
+        text(",\"left\":");
+        number(o.box.left);
+        text(",\"right\":");
+        number(o.box.right);
+        text(",\"bottom\":");
+        number(o.box.bottom);
+        text(",\"top\":");
+        number(o.box.top);
+    }
+    template <class Mover>
+    void motion(const Mover& m) {
+        text(",\"vx\":");
+        number(m.vel.x);
+        text(",\"vy\":");
+        number(m.vel.y);
+        text(",\"ay\":");
+        number(m.acc.y);
+    }
+    template <class Mover>
+    void contacts(const Mover& m) {
+        text(",\"canJump\":");
+        truth(m.canJump);
+        text(",\"touchAbove\":");
+        truth(m.touchAbove);
+        text(",\"touchBelow\":");
+        truth(m.touchBelow);
+        text(",\"touchLeft\":");
+        truth(m.touchLeft);
+        text(",\"touchRight\":");
+        truth(m.touchRight);
+    }
+
+    void player() {
+        text("{");
+        box(::player);
+        motion(::player);
+        text(",\"alive\":");
+        truth(::player.alive);
+        text(",\"aimCode\":");
+        number((long long)::player.aimCode);
+        contacts(::player);
+        text("}");
+    }
+    void critter(const KWcritter& c) {
+        text("{");
+        box(c);
+        motion(c);
+        contacts(c);
+        text(",\"fireTimer\":");
+        number(c.fireTimer);
+        text("}");
+    }
+    void bullet(const KWbullet& b) {
+        text("{\"owner\":");
+        number((long long)b.owner);
+        text(",");
+        box(b);
+        text(",\"vx\":");
+        number(b.vel.x);
+        text(",\"vy\":");
+        number(b.vel.y);
+        text("}");
     }
 };
 
-template <class Mover>
-void putContacts(JsonObject& j, const Mover& m) {
-    j.put("canJump", m.canJump);
-    j.put("touchAbove", m.touchAbove);
-    j.put("touchBelow", m.touchBelow);
-    j.put("touchLeft", m.touchLeft);
-    j.put("touchRight", m.touchRight);
-}
-
-void putPlayer(std::string& out) {
-    JsonObject j(out);
-    j.box(player);
-    j.put("vx", player.velocity().x);
-    j.put("vy", player.velocity().y);
-    j.put("ay", player.acc.y);
-    j.put("alive", player.alive);
-    j.put("aimCode", player.aimCode);
-    putContacts(j, player);
-}
-
-void putCritter(std::string& out, const KWcritter& c) {
-    JsonObject j(out);
-    j.box(c);
-    j.put("vx", c.velocity().x);
-    j.put("vy", c.velocity().y);
-    j.put("ay", c.acc.y);
-    putContacts(j, c);
-    j.put("fireTimer", c.fireTimer);
-}
-
-void putBullet(std::string& out, const KWbullet& b) {
-    JsonObject j(out);
-    j.put("owner", b.owner);
-    j.box(b);
-    j.put("vx", b.velocity().x);
-    j.put("vy", b.velocity().y);
-}
-
-template <class List, class Put>
-void putList(std::string& out, const List& list, Put put) {
-    out += '[';
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i) out += ',';
-        put(out, list[i]);
-    }
-    out += ']';
-}
-
 }  // namespace
 
-std::string worldStateJson(long long frame, float dt, bool levelComplete, bool gameOver) {
-    std::string out;
-    out.reserve(512 + 300 * (critters.size() + bullets.size()));
-    {
-        JsonObject j(out);
-        j.put("frame", frame);
-        j.put("dt", dt);
-        j.put("scrollX", scrollX);
-        j.put("playerFireTimer", playerFireTimer);
-        j.key("spawnRuleDone");
-        out += '"';
-        for (bool done : spawnRuleDone) out += done ? '1' : '0';
-        out += '"';
-        j.put("levelComplete", levelComplete);
-        j.put("gameOver", gameOver);
-        j.key("player");
-        putPlayer(out);
-        j.key("critters");
-        putList(out, critters, putCritter);
-        j.key("bullets");
-        putList(out, bullets, putBullet);
+std::size_t worldStateJsonRoom() {
+    return roomForTheRest + roomForACritter * critters.size() + roomForABullet * bullets.size();
+}
+
+char* FloatTextCache::write(char* out, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    Entry& e = entries_[std::size_t((bits * 0x9E3779B1u) >> (32 - bitsOfIndex))];
+    // Every finite float's text has at most 15 characters: 16 are copied.
+    static_assert(floatTextRoom >= 16 && sizeof e.text >= 16);
+    if (e.length != 0 && e.bits == bits) {
+        std::memcpy(out, e.text, 16);
+        return out + e.length;
     }
-    return out;
+    char* const end = writeShortestFloat(out, value);
+    e.bits = bits;
+    e.length = std::uint8_t(end - out);
+    std::memcpy(e.text, out, 16);
+    return end;
+}
+
+char* writeWorldStateJson(char* at, long long frame, float dt, bool levelComplete, bool gameOver,
+                          FloatTextCache* cache) {
+    Out out{at, cache};
+    out.text("{\"frame\":");
+    out.number(frame);
+    out.text(",\"dt\":");
+    out.number(dt);
+    out.text(",\"scrollX\":");
+    out.number(scrollX);
+    out.text(",\"playerFireTimer\":");
+    out.number(playerFireTimer);
+    out.text(",\"spawnRuleDone\":\"");
+    for (bool done : spawnRuleDone) *out.at++ = done ? '1' : '0';
+    out.text("\",\"levelComplete\":");
+    out.truth(levelComplete);
+    out.text(",\"gameOver\":");
+    out.truth(gameOver);
+    out.text(",\"player\":");
+    out.player();
+    out.text(",\"critters\":[");
+    for (std::size_t i = 0; i < critters.size(); ++i) {
+        if (i) out.text(",");
+        out.critter(critters[i]);
+    }
+    out.text("],\"bullets\":[");
+    for (std::size_t i = 0; i < bullets.size(); ++i) {
+        if (i) out.text(",");
+        out.bullet(bullets[i]);
+    }
+    out.text("]}");
+    return out.at;
+}
+
+std::string worldStateJson(long long frame, float dt, bool levelComplete, bool gameOver) {
+    std::string line(worldStateJsonRoom(), '\0');
+    line.resize(std::size_t(writeWorldStateJson(line.data(), frame, dt, levelComplete, gameOver) - line.data()));
+    return line;
 }

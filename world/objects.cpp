@@ -52,8 +52,8 @@ void KWbullet::boxInDouble() { box = boxAround(centre, width, height); }
 KWbullet makeBullet(int owner, Vec2 centre, Vec2 velocity) {
     KWbullet b{float(owner)};
     b.owner = owner;
-    b.width = 0.05f;
-    b.height = 0.05f;
+    b.width = KWbullet::gameSize;
+    b.height = KWbullet::gameSize;
     b.centre = centre;
     b.box = boxAround(centre, b.width, b.height);  // the centre +- 0.025
     b.vel = velocity;

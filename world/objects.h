@@ -93,9 +93,34 @@ public:
     // exact in float, the float sum is that already: a float sum rounds the
     // same directly as through double, which has more than 2 * 24 + 2 bits.
     // Other sizes (zero, infinite, NaN, below 2^-125) take boxAround itself.
+    void update(float dt) override {
+        if (gameSized())
+            moveGameSized(dt);
+        else
+            moveAnySize(dt);
+    }
+    // Every bullet of the game is a 0.05 square (makeBullet), whose half, 0.025,
+    // is exact: its move needs neither the sizes nor a test of their halves.
+    // The sizes are compared as bits, each against the one constant.
+    bool gameSized() const {
+        std::uint32_t w, h;
+        std::memcpy(&w, &width, sizeof w);
+        std::memcpy(&h, &height, sizeof h);
+        return (w == gameSizeBits) & (h == gameSizeBits);
+    }
     // Field by field: as two Vec2 and a Rect, GCC 12 builds them in vector
     // registers the long way round.
-    void update(float dt) override {
+    void moveGameSized(float dt) {
+        const float x = centre.x + vel.x * dt, y = centre.y + vel.y * dt;
+        constexpr float half = gameSize * 0.5f;
+        centre.x = x;
+        box.left = x - half;
+        box.right = x + half;
+        centre.y = y;
+        box.bottom = y - half;
+        box.top = y + half;
+    }
+    void moveAnySize(float dt) {
         const float x = centre.x + vel.x * dt, y = centre.y + vel.y * dt;
         const float halfWidth = width * 0.5f, halfHeight = height * 0.5f;
         centre.x = x;
@@ -129,4 +154,7 @@ public:
     float width = 0;
     float height = 0;
     Vec2 vel{0, 0};
+
+    static constexpr float gameSize = 0.05f;
+    static constexpr std::uint32_t gameSizeBits = 0x3d4ccccdu;  // 0.05f
 };

@@ -18,10 +18,11 @@ void resolveCollisions();
 void moveBulletsAndResolveCollisions(float dt);
 bool boxesOverlap(Rect a, Rect b);
 
-// The collision pass passes over the bullets that lie beyond everything they
-// could meet, and tests against the pieces only those within the terrain's
-// range (on by default; the tests switch it off to show that nothing
-// changes), and says how many bullets it tested in its last run.
+// The collision pass's shortcuts (on by default; the tests switch them off to
+// show that nothing changes): it passes over the bullets that lie beyond
+// everything they could meet, tests a box against the terrain through the
+// terrain's index (terrain_index.h) and a bullet against the critters only
+// within their range. It says how many bullets it tested in its last run.
 extern bool skipUnreachableBullets;
 std::size_t reachableBulletCount();
 void buildLevel();

@@ -4,7 +4,8 @@
 // running with nobody at the keys at 60 frames a second (kwsim's `repeat FRAMES
 // 16667`): the critters kill the player, walk off the corridor and keep firing,
 // so the bullet list only grows. Then each replay script given (the benchmark
-// script passes a seeded random game, kwrandom 1 100000 60).
+// script passes a seeded random game, kwrandom 1 100000 60). The goals: the
+// idle game at most 1.5 times its floor, a played one at most 1.8 times.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -23,7 +24,7 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-void breakdown(const char* name, const Replay& replay) {
+void breakdown(const char* name, const Replay& replay, double goal) {
     // The bullet count and dt of every frame, and the bullets at the end.
     std::vector<std::size_t> counts;
     std::vector<float> dts;
@@ -57,7 +58,7 @@ void breakdown(const char* name, const Replay& replay) {
                 lastBullets.size(), bulletFrames);
     std::printf("  whole world        %8.3f s  (%.2f ns a bullet-frame)\n", world, world * perBulletFrame);
     std::printf("  plain-array floor  %8.3f s  (%.2f ns a bullet-frame)\n", floor, floor * perBulletFrame);
-    std::printf("  ratio              %8.2f    (goal at most 3)%s\n", world / floor, check == 12345 ? " " : "");
+    std::printf("  ratio              %8.2f    (goal at most %.1f)%s\n", world / floor, goal, check == 12345 ? " " : "");
     if (!same) std::printf("  the floor's boxes are not the world's: its figure does not count\n");
 }
 
@@ -67,11 +68,11 @@ int main(int argc, char** argv) {
     const long frames = argc > 1 ? std::atol(argv[1]) : 100000;
     Replay idle;
     idle.steps.push_back({frames, 16667, 0});
-    breakdown("idle at 60 frames/s", idle);
+    breakdown("idle at 60 frames/s", idle, 1.5);
     for (int i = 2; i < argc; ++i) {
         Replay replay;
         if (!loadReplay(argv[i], "idle_breakdown", replay)) return 2;
-        breakdown(argv[i], replay);
+        breakdown(argv[i], replay, 1.8);
     }
     return 0;
 }

@@ -1,10 +1,16 @@
-// The portable shortest float text (the browser build's) against to_chars.
+// The shortest float texts against to_chars: the portable one (the browser
+// build's) and the one the other builds write, which works most floats out
+// itself and leaves the rest to to_chars. (Every one of the 2^32 bit patterns
+// was held against to_chars once, in about a minute on six cores; these are
+// a sample.)
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "replay/float_text.h"
 
@@ -16,6 +22,11 @@ float fromBits(std::uint32_t bits) {
     return f;
 }
 
+std::string toChars(float f) {
+    char buffer[64];
+    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, f).ptr);
+}
+
 }  // namespace
 
 TEST(FloatText, ThePortableTextIsToCharsText) {
@@ -25,11 +36,14 @@ TEST(FloatText, ThePortableTextIsToCharsText) {
     long checked = 0;
     auto check = [&](float f) {
         if (!std::isfinite(f)) return;
-        ASSERT_EQ(shortestFloatTextPortable(f), shortestFloatText(f)) << "bits " << std::hex << [&] {
+        const auto bits = [&] {
             std::uint32_t b;
             std::memcpy(&b, &f, sizeof b);
             return b;
-        }();
+        };
+        const std::string expected = toChars(f);
+        ASSERT_EQ(shortestFloatText(f), expected) << "bits " << std::hex << bits();
+        ASSERT_EQ(shortestFloatTextPortable(f), expected) << "bits " << std::hex << bits();
         ++checked;
     };
     for (std::uint64_t bits = 0; bits < (1ull << 32); bits += 16411) check(fromBits(std::uint32_t(bits)));

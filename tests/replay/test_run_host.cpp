@@ -79,3 +79,40 @@ TEST_F(RunHostTest, ARecordedGameIsItsRecordsAndKnowsWhenItCompletes) {
     }
     EXPECT_TRUE(a.atEnd() && b.atEnd()) << "the recording holds " << b.framesRun() << " frames of " << a.framesRun();
 }
+
+// Only a frame that shows "Level Complete" with the player alive completes the
+// run: a player who dies in the frame that carries it past the finish (here a
+// critter's bullet where it stands) sees both texts, and the run is over
+// without being one to rank, as it is for a death short of the finish.
+TEST_F(RunHostTest, AFrameThatKillsThePlayerPastTheFinishDoesNotComplete) {
+    struct Case {
+        const char* what;
+        float playerX;
+        bool bulletOnPlayer;
+        bool completes, endsGame;
+    };
+    const Case cases[] = {
+        {"alive past the finish", 41, false, true, true},
+        {"killed past the finish", 41, true, false, true},
+        {"killed short of the finish", 0, true, false, true},
+        {"alive short of the finish", 0, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetWorld();
+        SetInput live;
+        Scene screen;
+        RunHost host(live, screen);
+        host.recordGame([](const std::string&) {});
+        scene = &host.drawing();
+        host.beforeInit();
+        initGame();
+        placePlayer(c.playerX, 0);
+        if (c.bulletOnPlayer) bullets.push_back(bulletAt(1, c.playerX, 0));
+        live.now += 1;
+        ASSERT_TRUE(host.frame());
+        EXPECT_EQ(player.alive, !c.bulletOnPlayer);
+        EXPECT_EQ(host.latestFrameCompletes(), c.completes);
+        EXPECT_EQ(host.latestFrameEndsGame(), c.endsGame);
+    }
+}

@@ -11,6 +11,13 @@ drive_c="$WINEPREFIX/drive_c"
 dir="$drive_c/Program Files/KW Shooter"
 menu="$drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/KW Shooter"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\KW Shooter'
+# The installer's state, waited for (wait_until) rather than given a time: on a
+# loaded machine each wine command alone can take seconds.
+has_entry() { wine reg query "$uninstall_key" /v "$1" >/dev/null 2>&1; }
+has_no_entry() { ! wine reg query "$uninstall_key" >/dev/null 2>&1; }
+is_gone() { [ ! -e "$1" ]; }
+draws_backdrop() { [ "$(probe "$1" count 700 10 836 30 0 178 127 2)" = 2720 ]; }
+window_gone() { ! xwininfo -id "$1" >/dev/null 2>&1; }
 wineserver -k 2>/dev/null || true
 wineserver -p </dev/null >/dev/null 2>&1
 
@@ -22,6 +29,8 @@ for line in "ProductName=KW Shooter" "FileDescription=KW Shooter Setup" "Product
 done
 
 wine "$INSTALLER" /S || fail "the silent install failed"
+# Its last step writes the installed-apps entry's size.
+wait_until has_entry EstimatedSize || fail "no entry among the installed apps after the silent install"
 for f in kwshooter.exe README.txt Uninstall.exe; do
   [ -f "$dir/$f" ] || fail "the install has no $f"
 done
@@ -37,19 +46,16 @@ done
 
 start_wm
 KWSHOOTER_EXE="$dir/kwshooter.exe" start_game
-sleep 0.5
-s=$(shot installed)
-[ "$(probe "$s" count 700 10 836 30 0 178 127 2)" = 2720 ] || fail "the installed game draws no backdrop"
+shot_until installed 50 draws_backdrop >/dev/null || fail "the installed game draws no backdrop"
 press Escape
 status=$(wait_for_exit) || fail "Escape did not end the installed game"
 [ "$status" = 0 ] || fail "exit code $status from the installed game"
 
 wine "$dir/Uninstall.exe" /S || fail "the silent uninstall failed"
 # The uninstaller copies itself to a temporary place and finishes from there.
-for _ in $(seq 1 50); do [ -e "$dir" ] || break; sleep 0.2; done
-[ -e "$dir" ] && fail "the uninstall left $(ls "$dir")"
-[ -e "$menu" ] && fail "the uninstall left the Start-menu entry"
-wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the uninstall left the installed-apps entry"
+wait_until is_gone "$dir" || fail "the uninstall left $(ls "$dir")"
+wait_until is_gone "$menu" || fail "the uninstall left the Start-menu entry"
+wait_until has_no_entry || fail "the uninstall left the installed-apps entry"
 
 # As a player installs: the directory page's default button is Install; the
 # finish page follows once the installed-apps entry, the last step, is written;
@@ -61,11 +67,9 @@ setup_pid=$!
 setup=$(wait_for_window "KW Shooter Setup ") || fail "no installer window"
 focus "$setup"
 press Return
-for _ in $(seq 1 100); do wine reg query "$uninstall_key" /v EstimatedSize >/dev/null 2>&1 && break; sleep 0.1; done
-wine reg query "$uninstall_key" /v EstimatedSize >/dev/null 2>&1 || fail "Install on the directory page did not install"
+wait_until has_entry EstimatedSize || fail "Install on the directory page did not install"
 game_window=
 for _ in 1 2 3; do
-  sleep 0.5
   focus "$setup"
   press Return
   game_window=$(wait_for_window "Computer Graphics") && break
@@ -74,12 +78,9 @@ done
 [ -n "$game_window" ] || fail "Finish with \"Run KW Shooter\" did not start the game"
 wait "$setup_pid" || fail "the installer ended with status $?"
 focus "$game_window"
-s=$(shot from-finish-page)
-[ "$(probe "$s" count 700 10 836 30 0 178 127 2)" = 2720 ] || fail "the game started by the installer draws no backdrop"
+shot_until from-finish-page 50 draws_backdrop >/dev/null || fail "the game started by the installer draws no backdrop"
 press Escape
-for _ in $(seq 1 100); do xwininfo -id "$game_window" >/dev/null 2>&1 || break; sleep 0.1; done
-xwininfo -id "$game_window" >/dev/null 2>&1 && fail "Escape did not end the game started by the installer"
+wait_until window_gone "$game_window" || fail "Escape did not end the game started by the installer"
 wine "$dir/Uninstall.exe" /S || fail "the second silent uninstall failed"
-for _ in $(seq 1 50); do [ -e "$dir" ] || break; sleep 0.2; done
-[ -e "$dir" ] && fail "the second uninstall left $(ls "$dir")"
+wait_until is_gone "$dir" || fail "the second uninstall left $(ls "$dir")"
 exit 0
