@@ -1,4 +1,4 @@
 #include "stdout_binary.h"
 
-// POSIX streams have no text mode.
+// A POSIX stream without pipes that grow (the browser's build): no text mode, nothing to do.
 void binaryStandardOutput() {}
