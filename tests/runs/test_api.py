@@ -455,8 +455,10 @@ def main():
             sent.append(body or a.fresh())
             with open(run_file, "wb") as f:
                 f.write(sent[-1])
-            return subprocess.run(list(wrapper) + [KWSUBMIT] + args + [run_file], capture_output=True,
-                                  env=dict(os.environ, XDG_CONFIG_HOME=home))
+            env = dict(os.environ, XDG_CONFIG_HOME=home)
+            if wrapper:  # the sanitizers' leak check cannot run under strace's ptrace
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+            return subprocess.run(list(wrapper) + [KWSUBMIT] + args + [run_file], capture_output=True, env=env)
 
         archive = "http://127.0.0.1:%d" % a.port
         p = kwsubmit(["--archive", archive, "--name", "heidi"])
