@@ -242,7 +242,12 @@ void Archive::submit(HttpRequest request, Respond respond) {
     const Verifiers::Queued queued = verifiers_.submit(
         clientAddress(request), std::move(request.body), [this, name, board, key, respond](Verdict verdict) {
             if (!verdict.accepted) return respond(refuse(verdict.status, verdict.error));
-            if (board == "main" && !verdict.mainBoard) return respond(refuse(422, verdict.mainBoardRefusal));
+            if (board == "main" && !verdict.mainBoard) {
+                // The way on, for the page and kwsubmit: the player's words, and the open board.
+                return respond(answer(422, json{{"error", verdict.mainBoardRefusal},
+                                                {"player", verdict.mainBoardPlayer},
+                                                {"open_board", true}}));
+            }
             Submission s;
             NewRun& run = s.run;
             run.name = name.name;

@@ -213,18 +213,21 @@ def main():
         status, answer = a.submit("dave", tas)
         check(status == 422 and "1/1000" in answer["error"] and "board=open" in answer["error"],
               "1,200 frames a second on the main board: %s %s" % (status, answer))
-        # The completing frame too is held to the rule: a last frame of 0.1 s.
+        # The completing frame too is held to the rule: a last frame of 0.3 s (the game stood still).
         completion = call(a.port, "GET", "/api/runs/%d" % state["win_id"])[1]["completion_frame"]
         frequency, frames = frames_of()
         frames = [(ticks * 10, keys) for ticks, keys in frames]
-        frames[completion - 1] = (60, frames[completion - 1][1])  # 60 ticks at 600 a second
+        frames[completion - 1] = (180, frames[completion - 1][1])  # 180 ticks at 600 a second
         status, answer = a.submit("dave", script(frequency * 10, frames))
-        check(status == 422 and ("frame %d lasts 0.1 s" % completion) in answer["error"],
+        check(status == 422 and ("frame %d lasts 0.3 s" % completion) in answer["error"] and
+              "stood still" in answer.get("player", "") and answer.get("open_board") is True,
               "a slow completing frame on the main board: %s %s" % (status, answer))
-        for frames in [b"frequency 60\nframe 0 right\n", b"frequency 60\nframe 4 right\n"]:
-            slowest = frames + win.split(b"\n", 4)[-1]
-            status, answer = a.submit("dave", slowest)
-            check(status == 422, "%r: %s %s" % (frames, status, answer))
+        # A frame of no time after the first (the first may take none: it lasts from the
+        # player's first key to the next frame drawn).
+        status, answer = a.submit("dave", b"frequency 60\nframe 1 right\nframe 0 right\n" +
+                                  win[win.index(b"frequency 60\n") + 13:])
+        check(status == 422 and "frame 2 lasts no time" in answer["error"], "a frame of no time: %s %s"
+              % (status, answer))
         status, answer = a.submit("dave", tas, board="open")
         check(status == 201 and answer["board"] == "open", "on the open board: %s %s" % (status, answer))
         check(abs(answer["time"] - completion_seconds(TAS)) < 1e-9, "open board time %r" % answer["time"])
