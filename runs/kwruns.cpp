@@ -80,11 +80,22 @@ void bringUpToDate(Store& store, Verifiers& verifiers) {
         if (batch.empty()) break;
         for (const auto& [id, recording] : batch) {
             const Verdict v = verifiers.verifyNow(recording);
+            store.setReport(id, v.accepted ? v.report : "{}");
             const std::string hash = v.accepted ? v.hash : "unverified:" + std::to_string(id);
             if (!store.setWorldHash(id, hash)) {
                 std::cerr << "kwruns: run " << id << " is a copy of an earlier run (the same frames and keys); kept\n";
                 store.setWorldHash(id, "copy:" + std::to_string(id));
             }
+            ++runs;
+        }
+    }
+    // Runs of version 3 have their hash: only their report is missing (they stay ranked as they were).
+    for (;;) {
+        const auto batch = store.runsWithoutReport(100);
+        if (batch.empty()) break;
+        for (const auto& [id, recording] : batch) {
+            const Verdict v = verifiers.verifyNow(recording);
+            store.setReport(id, v.accepted ? v.report : "{}");
             ++runs;
         }
     }
@@ -254,6 +265,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.adminTokenHash.empty())
+        std::cerr << "kwruns: no operator's token (--admin-token-file): runs that would enter the main board's first "
+                  << limit(LimitId::moderatedPlaces) << " are ranked without a moderator\n";
     Archive archive(store, reads, verifiers, options);
     HttpLimits http;
     http.requestTime = std::chrono::seconds(limit(LimitId::requestSeconds));

@@ -23,11 +23,13 @@ TOKEN = "operator-token-for-the-tests-0123456789"
 class Archive:
     def __init__(self, kind):
         self.backend = Backend(kind)
-        token_file = os.path.join(self.backend.dir, "token")
+        self.token_file = os.path.join(self.backend.dir, "token")
         # Written as Notepad writes it: the line's end is no part of the token.
-        with open(token_file, "w", newline="") as f:
+        with open(self.token_file, "w", newline="") as f:
             f.write(TOKEN + "\r\n")
-        args = ["--admin-token-file", token_file]
+        # No operator's token: no moderator, so the board ranks every run at once (the
+        # moderator's own test is test_moderation.py).
+        args = []
         for name, value in LIMITS.items():
             args += ["--limit", "%s=%d" % (name, value)]
         try:
@@ -332,13 +334,20 @@ def main():
 
     def operator_removes_a_run():
         run = state["win_id"]
-        for headers in [{}, bearer("not-the-token-at-all"), bearer(a.keys["alice"]), bearer(TOKEN + "x")]:
-            status, answer = call(a.port, "DELETE", "/api/runs/%d" % run, headers=headers)
-            check(status in (400, 403) and answer["error"], "removal with %s: %s %s" % (headers, status, answer))
-        status, _ = call(a.port, "DELETE", "/api/runs/%d" % run, headers={"Authorization": "bearer " + TOKEN})
-        check(status == 200, "removal with the token (from a file with Windows line ends): %s" % status)
-        check(call(a.port, "GET", "/api/runs/%d" % run)[0] == 404, "the removed run is still there")
-        check(call(a.port, "DELETE", "/api/runs/%d" % run, headers=bearer(TOKEN))[0] == 404, "removed twice")
+        status, answer = call(a.port, "DELETE", "/api/runs/%d" % run, headers=bearer(TOKEN))
+        check(status == 403 and "--admin-token-file" in answer["error"], "removal without a token: %s" % answer)
+        # The operator's server (the same database): the token read from a file with Windows line ends.
+        operator = Server(a.backend.url, "--admin-token-file", a.token_file)
+        try:
+            for headers in [{}, bearer("not-the-token-at-all"), bearer(a.keys["alice"]), bearer(TOKEN + "x")]:
+                status, answer = call(operator.port, "DELETE", "/api/runs/%d" % run, headers=headers)
+                check(status in (400, 403) and answer["error"], "removal with %s: %s %s" % (headers, status, answer))
+            status, _ = call(operator.port, "DELETE", "/api/runs/%d" % run, headers={"Authorization": "bearer " + TOKEN})
+            check(status == 200, "removal with the token: %s" % status)
+            check(call(a.port, "GET", "/api/runs/%d" % run)[0] == 404, "the removed run is still there")
+            check(call(operator.port, "DELETE", "/api/runs/%d" % run, headers=bearer(TOKEN))[0] == 404, "removed twice")
+        finally:
+            operator.stop()
         # alice's other run is her best now.
         alice = [r for r in call(a.port, "GET", "/api/board?limit=100")[1]["runs"] if r["name"] == "alice"]
         check(len(alice) == 1 and alice[0]["id"] != run, "alice after the removal: %s" % alice)
