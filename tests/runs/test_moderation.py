@@ -5,9 +5,14 @@ order at each step; a rejected run on the open board with its reason, which its 
 reads; a run whose report crosses a threshold waits wherever it would rank."""
 
 import os
+import shutil
+import subprocess
 import sys
 
-from harness import Backend, Failure, Server, bearer, call, check, distinct, work_dir
+from harness import SOURCE, Backend, Failure, Server, bearer, call, check, distinct, work_dir
+
+KWSUBMIT = os.environ.get("KWSUBMIT", "kwsubmit")
+TAS = os.path.join(SOURCE, "tests", "replays", "long", "win_1200fps.replay")
 
 TOKEN = "moderator-token-for-the-tests-0123456789"
 PLACES = 2
@@ -117,7 +122,51 @@ def main():
         main = call(port, "GET", "/api/board")[1]
         check([p["name"] for p in main["pending"]] == ["erin"] and main["pending"][0]["report"]["flags"],
               "the flagged run on the board: %s" % main)
-        print("pending, approved, rejected and flagged, on %s, the board in order at each step" % kind)
+
+        # kwsubmit says what the page says: the pending run's note, the moderator's word at the
+        # next kwsubmit, a refusal from the main board in the player's words with the open board
+        # offered (asked from a terminal, named otherwise).
+        config = work_dir("kwsubmit-")
+        run_file = os.path.join(config, "run.replay")
+
+        def kwsubmit(body, args=(), terminal_answer=None):
+            with open(run_file, "wb") as f:
+                f.write(body)
+            command = [KWSUBMIT, "--archive", "http://127.0.0.1:%d" % port, "--name", "frank"] + list(args) + [run_file]
+            env = dict(os.environ, XDG_CONFIG_HOME=config)
+            if terminal_answer is None:
+                return subprocess.run(command, capture_output=True, text=True, env=env, stdin=subprocess.DEVNULL)
+            master, slave = os.openpty()
+            try:
+                p = subprocess.Popen(command, stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                     env=env)
+                os.write(master, terminal_answer)
+                out, err = p.communicate(timeout=60)
+                return subprocess.CompletedProcess(command, p.returncode, out, err)
+            finally:
+                os.close(master)
+                os.close(slave)
+
+        try:
+            p = kwsubmit(distinct(6))
+            check(p.returncode == 0 and "waits for a moderator" in p.stdout, "kwsubmit, pending: %s %s"
+                  % (p.stdout, p.stderr))
+            frank = int(p.stdout.split()[1].rstrip(":"))
+            check(call(port, "POST", "/api/runs/%d/reject" % frank, b"Made by a program", bearer(TOKEN))[0] == 200,
+                  "frank's run rejected")
+            p = kwsubmit(open(TAS, "rb").read())
+            check(p.returncode == 1 and ("run %d: A moderator did not approve this run" % frank) in p.stdout and
+                  "Made by a program." in p.stdout, "kwsubmit tells the moderator's word: %s" % p.stdout)
+            check("cannot go on the main board" in p.stderr and "--board open " + run_file in p.stderr and
+                  "board=open" not in p.stderr, "kwsubmit's refusal: %s" % p.stderr)
+            p = kwsubmit(open(TAS, "rb").read(), terminal_answer=b"y\n")
+            check(p.returncode == 0 and "Submit it to the open board instead?" in p.stderr and
+                  "on the open board" in p.stdout and "A moderator" not in p.stdout,
+                  "kwsubmit to the open board from a terminal: %s %s" % (p.stdout, p.stderr))
+        finally:
+            shutil.rmtree(config)
+        print("pending, approved, rejected and flagged, on %s, the board in order at each step; kwsubmit's words"
+              % kind)
     finally:
         try:
             server.stop()
