@@ -423,20 +423,27 @@ bool Store::remove(std::int64_t id) {
         db_->run("player_key", {name});
         const auto boards = db_->run("remove_best", {id});
         db_->run("remove_run", {id});
-        for (const Row& board : boards) {
-            db_->run("refill_best", {board[0].value_or(""), name});
-            if (db_->run("has_best", {board[0].value_or(""), name}).empty())
-                db_->run("count_player", {board[0].value_or(""), std::int64_t(-1)});
-        }
+        for (const Row& board : boards) refillBest(board[0].value_or(""), name);
         return true;
     });
 }
 
-std::vector<std::pair<std::int64_t, std::string>> Store::runsWithoutWorldHash(std::int64_t limit) {
+// A board lost the player's best run: their next best there takes its place,
+// or they are counted off it.
+void Store::refillBest(const std::string& board, const std::string& name) {
+    db_->run("refill_best", {board, name});
+    if (db_->run("has_best", {board, name}).empty()) db_->run("count_player", {board, std::int64_t(-1)});
+}
+
+std::vector<std::pair<std::int64_t, std::string>> Store::recordings(const char* statement, std::int64_t limit) {
     ready();
     std::vector<std::pair<std::int64_t, std::string>> out;
-    for (const Row& row : db_->run("unhashed_runs", {limit})) out.emplace_back(number(row[0]), row[1].value_or(""));
+    for (const Row& row : db_->run(statement, {limit})) out.emplace_back(number(row[0]), row[1].value_or(""));
     return out;
+}
+
+std::vector<std::pair<std::int64_t, std::string>> Store::runsWithoutWorldHash(std::int64_t limit) {
+    return recordings("unhashed_runs", limit);
 }
 
 bool Store::setWorldHash(std::int64_t id, const std::string& hash) {
@@ -528,20 +535,13 @@ Moderated Store::reject(std::int64_t id, const std::string& reason, const std::s
         m.name = rejected[0][0].value_or("");
         db_->run("player_key", {m.name});
         // Ranked on the main board: off it, and the player's next best there (if any) takes its place.
-        if (!db_->run("remove_main_best", {id}).empty()) {
-            db_->run("refill_best", {std::string("main"), m.name});
-            if (db_->run("has_best", {std::string("main"), m.name}).empty())
-                db_->run("count_player", {std::string("main"), std::int64_t(-1)});
-        }
+        if (!db_->run("remove_main_best", {id}).empty()) refillBest("main", m.name);
         return m;
     });
 }
 
 std::vector<std::pair<std::int64_t, std::string>> Store::runsWithoutReport(std::int64_t limit) {
-    ready();
-    std::vector<std::pair<std::int64_t, std::string>> out;
-    for (const Row& row : db_->run("unreported_runs", {limit})) out.emplace_back(number(row[0]), row[1].value_or(""));
-    return out;
+    return recordings("unreported_runs", limit);
 }
 
 void Store::setReport(std::int64_t id, const std::string& report) {

@@ -136,6 +136,9 @@ public:
 private:
     Submitted submitOne(const Submission& s, bool ranked);
     Moderated notDone(std::int64_t id);
+    void refillBest(const std::string& board, const std::string& name);
+    // (id, recording) of the runs a statement selects, `limit` at most.
+    std::vector<std::pair<std::int64_t, std::string>> recordings(const char* statement, std::int64_t limit);
     std::int64_t rankOf(const std::string& board, const std::string& name, std::int64_t timeNs, std::int64_t id);
     void migrate();
     template <class F> auto transaction(F&& work, bool write = true);
