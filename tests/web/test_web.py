@@ -1389,7 +1389,8 @@ def case_replays(b, url):
 
 # Besides the scripts and modules that the pages name.
 SITE_FILES = {"index.html", "replay.html", "icon.png", "favicon.png", "NOTICES.txt",
-              "board.html", "board.js", "archive.js", "archive-config.js"}  # the run archive's board
+              "board.html", "board.js", "archive.js", "archive-config.js",  # the run archive's board
+              "moderate.html", "moderate.js"}  # and its moderator's page
 
 
 # Notes each text that the page's "Loading" line shows, in window.kwLoading.
