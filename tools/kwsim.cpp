@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/line_output.h"
 #include "lib/png_frame.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
@@ -22,36 +23,6 @@ const char usage[] =
     "  --final      print only the last frame's line\n"
     "  --png FILE   also draw the last frame with the game's OpenGL code at 1536x864\n"
     "               and write it to FILE as a PNG image; needs an X display (DISPLAY)\n";
-
-// The lines go into one buffer, written out in blocks of about a megabyte:
-// one write a block, as fast as the pipe takes them. A line longer than the
-// rest of the buffer grows it.
-class LineWriter {
-public:
-    ~LineWriter() { flush(); }
-    void frame(const FrameReport& report) {
-        const std::size_t room = worldStateJsonRoom() + 1;
-        if (buffer_.size() - used_ < room) {
-            flush();
-            if (buffer_.size() < room) buffer_.resize(room);
-        }
-        char* const start = buffer_.data() + used_;
-        char* end = writeWorldStateJson(start, report.frame, frameTime, report.levelComplete, report.gameOver, &floats_);
-        *end++ = '\n';
-        used_ += std::size_t(end - start);
-        if (used_ >= block) flush();
-    }
-    void flush() {
-        if (used_ > 0) std::fwrite(buffer_.data(), 1, used_, stdout);
-        used_ = 0;
-    }
-
-private:
-    static constexpr std::size_t block = 1 << 20;
-    std::vector<char> buffer_ = std::vector<char>(2 * block);
-    std::size_t used_ = 0;
-    FloatTextCache floats_;
-};
 
 }  // namespace
 
@@ -95,15 +66,15 @@ int main(int argc, char** argv) {
         }
     }
     FrameReport last;
-    LineWriter lines;
+    LineOutput lines;
     runReplay(replay, pngPath ? png.scene() : nullptr, [&](const FrameReport& report) {
         if (finalOnly)
             last = report;
         else
-            lines.frame(report);
+            lines.frame(report.frame, frameTime, report.levelComplete, report.gameOver);
     });
-    if (finalOnly && last.frame > 0) lines.frame(last);
-    lines.flush();
+    if (finalOnly && last.frame > 0) lines.frame(last.frame, frameTime, last.levelComplete, last.gameOver);
+    const bool written = lines.finish();
     if (pngPath) {
         std::string error;
         if (!png.save(pngPath, error)) {
@@ -111,7 +82,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kwsim: cannot write the output\n");
         return 1;
     }

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include "stdout_binary.h"
@@ -9,4 +10,10 @@
 void binaryStandardOutput() {
     struct stat out {};
     if (fstat(1, &out) == 0 && S_ISFIFO(out.st_mode)) fcntl(1, F_SETPIPE_SZ, 1 << 20);
+}
+
+unsigned coresToUse() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? unsigned(CPU_COUNT(&set)) : 1;
 }
