@@ -11,6 +11,9 @@
 // The fixed state of a new rendering context: smooth shading, clear colour,
 // depth test on less-or-equal, perspective hint.
 void setRenderState();
+// Its smooth shading and perspective hint, where the platform's GL has them (WebGL has neither).
+void setSmoothShading();
+void setPerspectiveHint();
 
 // Viewport and a 45 degree perspective for a client of width x height pixels;
 // a height of 0 counts as 1. Leaves the model-view matrix selected and reset.

@@ -2,12 +2,12 @@
 #include "render.h"
 
 void setRenderState() {
-    glShadeModel(GL_SMOOTH);
+    setSmoothShading();
     glClearColor(0.0f, 0.0f, 0.0f, 0.5f);
     glClearDepth(1.0);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);  // at equal depth the later primitive wins: draw order decides
-    glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+    setPerspectiveHint();
 }
 
 void setProjection(int width, int height) {

@@ -20,7 +20,7 @@ HASH_DIGITS = 8
 # (the page, the part, the markup that names it in the page)
 PARTS = [
     ("index.html", "index.js", 'src="index.js"'),  # emscripten's script tag, in the loader's template
-    ("index.html", "index.wasm", 'id="game-module" href="index.wasm"'),  # the preload link that the loader reads
+    ("index.html", "index.wasm", 'id="game-module" data-module="index.wasm"'),  # the script that asks for it
     ("replay.html", "kwsim.js", 'src="kwsim.js"'),
     ("replay.html", "kwsim.wasm", 'data-module="kwsim.wasm"'),  # read by the page's locateFile
 ]

@@ -186,14 +186,51 @@ var kwRuns = (function () {
     }
   }
 
+  // The link copied to the clipboard within the click's own activation: the clipboard is
+  // handed the link to come at once, as a ClipboardItem whose text is a promise (WebKit
+  // counts a click as the player's for about a second, and the link comes after an await).
+  // True once the clipboard holds it; false where the browser refuses, or has no clipboard
+  // for the page (a site without https), or the link is too long to share.
+  function copyLink(linking) {
+    const text = linking.then((link) => {
+      if (link.length > state.linkLimit) throw new Error("too long");
+      return link;
+    });
+    text.catch(() => {});  // what a refused copy leaves is no error of the page's
+    let copying;
+    try {
+      if (window.ClipboardItem && navigator.clipboard.write) {
+        const blob = text.then((link) => new Blob([link], { type: "text/plain" }));
+        copying = navigator.clipboard.write([new ClipboardItem({ "text/plain": blob })]);
+      } else {
+        copying = text.then((link) => navigator.clipboard.writeText(link));
+      }
+    } catch (e) {
+      copying = Promise.reject(e);
+    }
+    return copying.then(() => true, () => false);
+  }
+
+  // A copy refused: the link's box selected, for the player's own copy, and the page says so.
+  function offerLinkToCopy(link) {
+    const text = element("link-text");
+    text.focus({ preventScroll: true });
+    text.select();
+    element("link-note").textContent = "Not copied (the browser did not let the page): the link to this run (" +
+                                       link.length + " characters) is selected; copy it with Ctrl+C (\u2318C on " +
+                                       "a Mac) or a long press:";
+  }
+
   async function onShare() {
     if (!state.recorded) return;
     const bytes = recordingBytes();
     showRecordingLine("shared");
     setTimeout(backToGame, 0);
+    const linking = runLink(bytes);
+    const copied = copyLink(linking);
     let link;
     try {
-      link = await runLink(bytes);
+      link = await linking;
     } catch (e) {
       showRunMessage("No link could be made: " + e.message, true);
       return;
@@ -211,11 +248,10 @@ var kwRuns = (function () {
     box.hidden = false;
     kwPage.notesChanged();
     element("link-note").textContent = "The link to this run (" + link.length + " characters):";
-    if (navigator.clipboard) {
-      const copied = () => {
-        element("link-note").textContent = "Copied: the link to this run (" + link.length + " characters):";
-      };
-      navigator.clipboard.writeText(link).then(copied, () => {});
+    if (await copied) {
+      element("link-note").textContent = "Copied: the link to this run (" + link.length + " characters):";
+    } else {
+      offerLinkToCopy(link);
     }
   }
 

@@ -1118,7 +1118,7 @@ ENDED = "typeof kwPage !== 'undefined' && kwPage.state.ended"
 # part as it is built, how the page names it).
 SITE_PARTS = [
     ("index.html", "index.js", r'<template id="game-script"><script [^>]*\bsrc="([^"]*)"'),
-    ("index.html", "index.wasm", r'<link rel="preload" id="game-module" href="([^"]*)"'),
+    ("index.html", "index.wasm", r'<script id="game-module" data-module="([^"]*)"'),
     ("replay.html", "kwsim.js", r'<script src="([^"]*)" data-module="'),
     ("replay.html", "kwsim.wasm", r'<script src="[^"]*" data-module="([^"]*)"'),
 ]
