@@ -1,9 +1,12 @@
 #pragma once
 
+#include <string>
+
 #include "ghost.h"
 
 // Reads the recording at `path` (UTF-8) and works out its ghost (readGhost).
-// On failure prints "PROGRAM: cannot race the ghost 'PATH': REASON" (kwsim's
-// words for the script) or why the file cannot be read, on standard error,
-// and returns false; a note on a script that still reads is printed too.
-bool loadGhost(const char* path, const char* program, Ghost& ghost);
+// False, with the message to show after the program's name: "cannot race the
+// ghost 'PATH': REASON" in kwsim's words for a script, or why the file cannot
+// be read. True, with a note in `message` when one is due (an unfinished last
+// line left out), or none.
+bool loadGhost(const char* path, Ghost& ghost, std::string& message);

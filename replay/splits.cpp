@@ -51,16 +51,17 @@ std::string fixedText(double value, int decimals, bool withSign) {
     double scale = 1;
     for (int i = 0; i < decimals; ++i) scale *= 10;
     const double magnitude = std::fabs(value) * scale;
-    std::string text = withSign && value > 0 ? "+" : value < 0 ? "-" : "";
+    const std::string sign = value < 0 ? "-" : withSign ? "+" : "";
     if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return text + "inf";
-    if (!(magnitude < 9e18)) return text + shortestFloatText(float(std::fabs(value)));  // no time of a race
+    if (std::isinf(value)) return sign + "inf";
+    if (!(magnitude < 9e18)) return sign + shortestFloatText(float(std::fabs(value)));  // no time of a race
     const long long units = std::llround(magnitude);
     char digits[24];
     const std::string whole(digits, std::to_chars(digits, digits + sizeof digits, units).ptr);
     const std::string padded = std::string(std::size_t(std::max(0, decimals + 1 - int(whole.size()))), '0') + whole;
     const std::size_t point = padded.size() - std::size_t(decimals);
-    text += padded.substr(0, point);
+    // What rounds to 0 is level, to the digits shown: no sign.
+    std::string text = (units == 0 ? "" : sign) + padded.substr(0, point);
     if (decimals > 0) text += "." + padded.substr(point);
     return text;
 }

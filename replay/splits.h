@@ -46,7 +46,7 @@ bool latestCommonSplit(const Splits& player, const Splits& ghost, std::size_t& s
 
 // A difference to the ghost as a race shows it: signed, to the millisecond,
 // with its unit (no space: the stroke font's space is as wide as a digit):
-// "+0.042s" behind, "-1.250s" ahead, "0.000s" level.
+// "+0.042s" behind, "-1.250s" ahead, "0.000s" level to the millisecond.
 std::string differenceText(double seconds);
 
 // The differences at every place, one line each, as kwsim --ghost prints them:
@@ -57,7 +57,7 @@ std::string differenceText(double seconds);
 // centre's float, as the level holds it.
 std::string differenceLines(const SplitPlaces& places, const Splits& player, const Splits& ghost);
 
-// `value` with `decimals` digits after the point, rounded to the nearest (a
-// sign always, with `signed`, but for 0): written with whole numbers alone, as
-// the page has no printf.
+// `value` with `decimals` digits after the point, rounded to the nearest: a
+// minus, or with `withSign` a plus, unless it rounds to 0 (level, to the
+// digits shown). Written with whole numbers alone, as the page has no printf.
 std::string fixedText(double value, int decimals, bool withSign);

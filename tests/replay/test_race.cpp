@@ -209,12 +209,13 @@ TEST_F(RaceTest, SplitsAreTheWorldsTimesAtThePlatformsAndTheEnd) {
     }
 }
 
-// Differences as a race shows them: signed, to the millisecond; a tie has no sign.
+// Differences as a race shows them: signed, to the millisecond; what is level
+// to the millisecond has no sign.
 TEST_F(RaceTest, DifferencesAreSignedTexts) {
     struct Case { double value; int decimals; bool sign; const char* text; };
     const Case cases[] = {
         {0, 3, true, "0.000"},          {0.0416667, 3, true, "+0.042"},  {-1.25, 3, true, "-1.250"},
-        {0.0004, 3, true, "+0.000"},     {12.3456, 3, true, "+12.346"},   {-0.19999969, 2, false, "-0.20"},
+        {0.0004, 3, true, "0.000"},     {-0.0004, 3, true, "0.000"},     {12.3456, 3, true, "+12.346"},   {-0.19999969, 2, false, "-0.20"},
         {3, 0, false, "3"},              {16.633333333, 6, false, "16.633333"},
         {-0.048611, 6, true, "-0.048611"}, {INFINITY, 3, true, "+inf"},
     };
