@@ -19,8 +19,13 @@ SplitPlaces platformPlaces() {
     SplitPlaces places{};
     places.fill(INFINITY);  // a level without its platforms: never passed
     const std::size_t count = std::min(platformSplits, terrainPieces.size() > wallPieces ? terrainPieces.size() - wallPieces : 0);
-    for (std::size_t i = 0; i < count; ++i) places[i] = terrainPieces[wallPieces + i].centre.x;
-    std::sort(places.begin(), places.end());
+    // In order by insertion: sixteen of them, and std::sort would weigh 1.5 KB in the page.
+    for (std::size_t i = 0; i < count; ++i) {
+        const float x = terrainPieces[wallPieces + i].centre.x;
+        std::size_t at = i;
+        for (; at > 0 && places[at - 1] > x; --at) places[at] = places[at - 1];
+        places[at] = x;
+    }
     return places;
 }
 
