@@ -299,7 +299,7 @@ TEST_F(Pixels, TheGhostLiesUnderThePlayerOrShowsInItsOwnColour) {
     const Case cases[] = {
         {"win", "win", 150, same},       {"win", "win", 998, same},   {"win", "win", 1032, same},
         {"critter_touch", "critter_touch", 209, same},             {"critter_touch", "critter_bullet", 100, outline},
-        {"critter_touch", "critter_bullet", 180, mark},            {"long/win_144fps", "win", 720, text},
+        {"critter_touch", "critter_bullet", 180, mark},            {"ghosts/win_144fps", "win", 720, text},
     };
     FrameCapture capture;
     RaceSteps steps;

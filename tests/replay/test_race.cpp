@@ -71,7 +71,7 @@ class RaceTest : public WorldTest {};
 TEST_F(RaceTest, ARecordingRacedAgainstItselfStandsOnThePlayer) {
     struct Case { const char* file; Ghost::End end; };
     const Case cases[] = {
-        {"/win.replay", Ghost::End::completed},           {"/long/win_144fps.replay", Ghost::End::completed},
+        {"/win.replay", Ghost::End::completed},           {"/ghosts/win_144fps.replay", Ghost::End::completed},
         {"/critter_touch.replay", Ghost::End::died},      {"/critter_bullet.replay", Ghost::End::died},
         {"/fall.replay", Ghost::End::died},               {"/dt_zero_and_stall.replay", Ghost::End::died},
     };

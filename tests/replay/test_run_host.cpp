@@ -60,7 +60,7 @@ TEST_F(RunHostTest, ARecordedGameIsItsRecordsAndKnowsWhenItCompletes) {
     // Raced against the run at 144 frames a second: the same recording, and
     // the race the runner's.
     Replay fast;
-    ASSERT_TRUE(loadReplay(LONG_REPLAY_DIR "/win_144fps.replay", "test", fast));
+    ASSERT_TRUE(loadReplay(LONG_REPLAY_DIR "/../ghosts/win_144fps.replay", "test", fast));
     Ghost ghost;
     std::string why;
     ASSERT_TRUE(ghost.workOut(fast, why));

@@ -194,7 +194,7 @@ std::vector<FrameLine> frameLines(const std::string& out) {
 // Raced against itself, a run is level with its ghost at every place it passes:
 // the winning runs, and a death before the first platform (no place passed).
 TEST(Kwsim, ARecordingRacedAgainstItselfIsLevelEverywhere) {
-    for (const char* name : {"win.replay", "long/win_144fps.replay", "critter_touch.replay"}) {
+    for (const char* name : {"win.replay", "ghosts/win_144fps.replay", "critter_touch.replay"}) {
         const std::string path = replayFile(name);
         const KwsimRun r = kwsim("--ghost " + path + " " + path, "");
         ASSERT_EQ(r.status, 0) << name << ": " << r.err;
@@ -218,7 +218,7 @@ TEST(Kwsim, ARecordingRacedAgainstItselfIsLevelEverywhere) {
 // frames a second, one tick a frame, is n / F seconds into it). A ghost that
 // dies has no time past its death.
 TEST(Kwsim, TheDifferencesAreThoseOfTheWorldsTimesAtEachPlace) {
-    const std::string slow = replayFile("win.replay"), fast = replayFile("long/win_144fps.replay");
+    const std::string slow = replayFile("win.replay"), fast = replayFile("ghosts/win_144fps.replay");
     const KwsimRun raced = kwsim("--ghost " + slow + " " + fast, "");
     ASSERT_EQ(raced.status, 0) << raced.err;
     const std::vector<DifferenceLine> lines = differenceLines(raced.out);
