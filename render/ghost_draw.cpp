@@ -36,13 +36,25 @@ constexpr float textScale = 0.025f;
 
 // Four bars inside the box's edges, not a line around it: where the ghost
 // stands exactly where the player does, the player's own quad, drawn after
-// it at the same depth, covers every pixel of it.
+// it at the same depth, covers every pixel of it. One batch of quads, each
+// with its corners in drawRect's order.
 void drawGhost(const Rect& b) {
     ghostColour();
-    drawRect(b.left, b.right, b.top - line, b.top);
-    drawRect(b.left, b.right, b.bottom, b.bottom + line);
-    drawRect(b.left, b.left + line, b.bottom + line, b.top - line);
-    drawRect(b.right - line, b.right, b.bottom + line, b.top - line);
+    const float bars[4][4] = {
+        // left          right          bottom           top
+        {b.left,         b.right,       b.top - line,    b.top},
+        {b.left,         b.right,       b.bottom,        b.bottom + line},
+        {b.left,         b.left + line, b.bottom + line, b.top - line},
+        {b.right - line, b.right,       b.bottom + line, b.top - line},
+    };
+    glBegin(GL_QUADS);
+    for (const auto& [l, r, bottom, t] : bars) {
+        glVertex3f(l, bottom, 0.0f);
+        glVertex3f(l, t, 0.0f);
+        glVertex3f(r, t, 0.0f);
+        glVertex3f(r, bottom, 0.0f);
+    }
+    glEnd();
 }
 
 // Inside the box where the run ended, as the outline is: a cross for a

@@ -5,6 +5,7 @@
 
 void Race::start() {
     player_.clear();
+    textSplit_ = splitCount;
     drawing_ = sawLevelComplete_ = sawGameOver_ = false;
 }
 
@@ -19,7 +20,12 @@ void Race::afterFrame(bool levelComplete, bool gameOver) {
         const RaceTextPlace place = gameOver        ? RaceTextPlace::underGameOver
                                     : levelComplete ? RaceTextPlace::underLevelComplete
                                                     : RaceTextPlace::corner;
-        target->raceText(differenceText(player_.at(split) - ghost_->splits().at(split)).c_str(), place);
+        // Written anew only when it changes, at the next place.
+        if (split != textSplit_) {
+            text_ = differenceText(player_.at(split) - ghost_->splits().at(split));
+            textSplit_ = split;
+        }
+        target->raceText(text_.c_str(), place);
     }
     drawing_ = false;
 }

@@ -50,4 +50,6 @@ private:
     bool drawing_ = false;      // this frame's steps came through this scene
     bool sawLevelComplete_ = false;
     bool sawGameOver_ = false;
+    std::size_t textSplit_ = splitCount;  // the split whose difference `text_` is (none yet)
+    std::string text_;
 };

@@ -347,8 +347,8 @@ TEST_F(RenderCalls, ABulletListIsDrawnInItsOrderWithoutThoseWellOutsideTheView) 
     EXPECT_EQ(glCalls, expected);
 }
 
-// A race's drawing: the ghost as four bars inside its box (so that the
-// player's quad over the same box covers all of them), its end as two bars
+// A race's drawing: the ghost as four bars inside its box, in one batch (so
+// that the player's quad over the same box covers all of them), its end as two bars
 // inside the box, each in the ghost's magenta; its difference in white in the
 // band of backdrop above the corridor's top, or under the end-of-game text in
 // that text's colour.
@@ -359,10 +359,12 @@ TEST_F(RenderCalls, ARaceDrawsTheGhostItsEndAndItsDifference) {
     const float w = 0.05f;
     clearGLCalls();
     gl.ghost(b);
-    EXPECT_EQ(glCalls, colour(1, 0.4f, 1) + quad(b.left, b.right, b.top - w, b.top) +
-                           quad(b.left, b.right, b.bottom, b.bottom + w) +
-                           quad(b.left, b.left + w, b.bottom + w, b.top - w) +
-                           quad(b.right - w, b.right, b.bottom + w, b.top - w));
+    std::vector<GLCall> bars = quad(b.left, b.right, b.top - w, b.top) + quad(b.left, b.right, b.bottom, b.bottom + w) +
+                               quad(b.left, b.left + w, b.bottom + w, b.top - w) +
+                               quad(b.right - w, b.right, b.bottom + w, b.top - w);
+    // In one batch: the quads' corners between one glBegin and one glEnd.
+    std::erase_if(bars, [](const GLCall& c) { return c.name != "glVertex3f"; });
+    EXPECT_EQ(glCalls, colour(1, 0.4f, 1) + (call("glBegin", {GL_QUADS}) + (bars + std::vector<GLCall>{call("glEnd")})));
     for (bool died : {true, false}) {
         clearGLCalls();
         gl.ghostEnd(b, died);
