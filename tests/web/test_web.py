@@ -2184,7 +2184,8 @@ def raced_lines(b):
 
 
 def case_race(b, url):
-    """A game that completes the level on the page is kept in the browser's storage as the
+    """A game that completes the level on the page (kwsolve's winning keys at 20 frames a second,
+    the rate of this case's clock, set frame by frame) is kept in the browser's storage as the
     player's best, its recording to the completing frame, and a page reloaded keeps it: Race
     your best races it, the ghost drawn in its colour where kwsim --ghost --png of the page's own
     recording puts it, the differences kwsim's and the latest written in the corner; New game
@@ -2192,11 +2193,13 @@ def case_race(b, url):
     from its page (Race this run). A best that kwsim rejects is refused in its words, no race started."""
     p = Page(b, url, start=None)
     b.evaluate(DRIVE)
-    win = os.path.join(SOURCE, "tests", "replays", "win.replay")
+    # At 20 frames a second (this case's steady clock) the page's world is kwsolve's at 20: its
+    # winning keys win on the page too, in 366 frames.
+    win = os.path.join(SOURCE, "tests", "replays", "ghosts", "win_20fps.replay")
     check(b.evaluate("document.getElementById('race-best').hidden"), "Race your best offered with no best")
     # The level played through on a small page: its frames cost little to draw.
     b.call("Emulation.setDeviceMetricsOverride", width=320, height=180, deviceScaleFactor=1, mobile=False)
-    b.evaluate("kwDrive(%s)" % json.dumps(frame_plan(win)[:1000]), timeout=120)
+    b.evaluate("kwDrive(%s)" % json.dumps(frame_plan(win)), timeout=120)
     b.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
     b.wait_for("localStorage.getItem('kwBestRun') !== null", 10)
     best = b.evaluate(BEST)
@@ -2223,12 +2226,12 @@ def case_race(b, url):
     b.wait_for("_kwRacing() === 1 && %s === 'game' && %s" % (RUN_KIND, WAITING), 10)
     check("Racing your best run (%.3f s)" % best["seconds"] in b.evaluate("document.getElementById('watch-state')"
                                                                           ".textContent"), "the page does not say it races")
-    # The winning keys a third of a second late (Up held, which only aims): the player passes
-    # the first platform at its 152nd frame, 0.78 s behind the ghost.
-    hold_when(b, "(line) => line.frame === 160")
+    # The winning keys three frames late (Up held, which only aims): the player passes the
+    # first platform at its 73rd frame, 1.85 s behind the ghost.
+    hold_when(b, "(line) => line.frame === 80")
     b.call("Emulation.setDeviceMetricsOverride", width=320, height=180, deviceScaleFactor=1, mobile=False)
-    b.evaluate("kwDrive(%s); true" % json.dumps([["ArrowUp"]] * 20 + frame_plan(win)[:140]))
-    hold_until(b, "the race's 160th frame")
+    b.evaluate("kwDrive(%s); true" % json.dumps([["ArrowUp"]] * 3 + frame_plan(win)[:77]))
+    hold_until(b, "the race's 80th frame")
     # Drawn again in the page's full size, the held frame is the race's kept picture.
     b.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
     b.wait_for("Module.canvas.width === %d && Module.canvas.height === %d" % (W, H), 10)
@@ -2287,8 +2290,8 @@ CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case
 
 
 # A steady clock for the pages: each animation frame moves performance.now() on by
-# exactly 1/60 s, so that the world steps 1/60 s a frame however slowly a loaded machine
-# draws. (The world's rules hold for any frame time, but a long one changes what happens:
+# exactly 1/60 s (or another rate, CASE_RATES), so that the world steps 1/60 s a frame
+# however slowly a loaded machine draws. (The world's rules hold for any frame time, but a long one changes what happens:
 # a player landing in a frame of 0.07 s or more can fall through the floor, a critter
 # can pass through a wall of bullets.) The page's waits are timed on it too. Without it:
 # the case that times the page's wait for its player in real seconds, and the one that
@@ -2296,10 +2299,13 @@ CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case
 STEADY_CLOCK = """(() => {
   let now = performance.now();
   performance.now = () => now;
-  const tick = () => { now += 1000 / 60; requestAnimationFrame(tick); };
+  const tick = () => { now += 1000 / FRAMES_A_SECOND; requestAnimationFrame(tick); };
   requestAnimationFrame(tick);
 })();"""
 REAL_CLOCK_CASES = {"wait", "watch"}
+# The steady clock's frames a second where a case needs another rate: the race plays the
+# level through in a third of the frames at 20 (50 ms a frame, exact in a double).
+CASE_RATES = {"race": 20}
 # Chromium's own flags for a case: the race's completed game runs uncapped.
 CASE_FLAGS = {"race": ["--disable-frame-rate-limit", "--disable-gpu-vsync"]}
 
@@ -2316,7 +2322,8 @@ def main():
     passed = False
     try:
         if sys.argv[1] not in REAL_CLOCK_CASES:
-            browser.call("Page.addScriptToEvaluateOnNewDocument", source=STEADY_CLOCK)
+            browser.call("Page.addScriptToEvaluateOnNewDocument",
+                         source=STEADY_CLOCK.replace("FRAMES_A_SECOND", str(CASE_RATES.get(sys.argv[1], 60))))
         CASES[sys.argv[1]](browser, url)
         passed = True
     except (Failure, CdpError) as e:
