@@ -219,8 +219,9 @@ web() {
   # parts that the site must name.
   packaging/notices/make-notices.sh web build-web/third_party/sources "$site/NOTICES.txt"
   packaging/notices/check-notices.sh web "$site/NOTICES.txt" >/dev/null
-  # The run archive's board page, and the script the game page submits with.
-  cp runs/site/board.html runs/site/board.js runs/site/archive.js runs/site/archive-config.js "$site/"
+  # The run archive's board page, its moderator's page, and the script the game page submits with.
+  cp runs/site/board.html runs/site/board.js runs/site/archive.js runs/site/archive-config.js \
+    runs/site/moderate.html runs/site/moderate.js "$site/"
   # The scripts and modules under names that carry their bytes' hash: a new
   # build's parts get new names, so no cache pairs an old part with a new one.
   local hashed

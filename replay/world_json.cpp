@@ -79,15 +79,15 @@ struct Out {
         truth(m.touchRight);
     }
 
-    void player() {
+    void player(const KWcharacter& p) {
         text("{");
-        box(::player);
-        motion(::player);
+        box(p);
+        motion(p);
         text(",\"alive\":");
-        truth(::player.alive);
+        truth(p.alive);
         text(",\"aimCode\":");
-        number((long long)::player.aimCode);
-        contacts(::player);
+        number((long long)p.aimCode);
+        contacts(p);
         text("}");
     }
     void critter(const KWcritter& c) {
@@ -114,9 +114,11 @@ struct Out {
 
 }  // namespace
 
-std::size_t worldStateJsonRoom() {
-    return roomForTheRest + roomForACritter * critters.size() + roomForABullet * bullets.size();
+std::size_t worldStateJsonRoom(const WorldState& w) {
+    return roomForTheRest + roomForACritter * w.critters.size() + roomForABullet * w.bullets.size();
 }
+
+std::size_t worldStateJsonRoom() { return worldStateJsonRoom(world); }
 
 char* FloatTextCache::write(char* out, float value) {
     std::uint32_t bits;
@@ -135,7 +137,7 @@ char* FloatTextCache::write(char* out, float value) {
     return end;
 }
 
-char* writeWorldStateJson(char* at, long long frame, float dt, bool levelComplete, bool gameOver,
+char* writeWorldStateJson(char* at, const WorldState& w, long long frame, float dt, bool levelComplete, bool gameOver,
                           FloatTextCache* cache) {
     Out out{at, cache};
     out.text("{\"frame\":");
@@ -143,29 +145,34 @@ char* writeWorldStateJson(char* at, long long frame, float dt, bool levelComplet
     out.text(",\"dt\":");
     out.number(dt);
     out.text(",\"scrollX\":");
-    out.number(scrollX);
+    out.number(w.scrollX);
     out.text(",\"playerFireTimer\":");
-    out.number(playerFireTimer);
+    out.number(w.playerFireTimer);
     out.text(",\"spawnRuleDone\":\"");
-    for (bool done : spawnRuleDone) *out.at++ = done ? '1' : '0';
+    for (bool done : w.spawnRuleDone) *out.at++ = done ? '1' : '0';
     out.text("\",\"levelComplete\":");
     out.truth(levelComplete);
     out.text(",\"gameOver\":");
     out.truth(gameOver);
     out.text(",\"player\":");
-    out.player();
+    out.player(w.player);
     out.text(",\"critters\":[");
-    for (std::size_t i = 0; i < critters.size(); ++i) {
+    for (std::size_t i = 0; i < w.critters.size(); ++i) {
         if (i) out.text(",");
-        out.critter(critters[i]);
+        out.critter(w.critters[i]);
     }
     out.text("],\"bullets\":[");
-    for (std::size_t i = 0; i < bullets.size(); ++i) {
+    for (std::size_t i = 0; i < w.bullets.size(); ++i) {
         if (i) out.text(",");
-        out.bullet(bullets[i]);
+        out.bullet(w.bullets[i]);
     }
     out.text("]}");
     return out.at;
+}
+
+char* writeWorldStateJson(char* at, long long frame, float dt, bool levelComplete, bool gameOver,
+                          FloatTextCache* cache) {
+    return writeWorldStateJson(at, world, frame, dt, levelComplete, gameOver, cache);
 }
 
 std::string worldStateJson(long long frame, float dt, bool levelComplete, bool gameOver) {

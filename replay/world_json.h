@@ -8,8 +8,12 @@
 // One JSON line (without the newline) describing the whole world after a frame.
 std::string worldStateJson(long long frame, float dt, bool levelComplete, bool gameOver);
 
-// The most characters that line can have for the world as it is now.
+struct WorldState;
+
+// The most characters that line can have for the world as it is now (or as
+// `w` holds it).
 std::size_t worldStateJsonRoom();
+std::size_t worldStateJsonRoom(const WorldState& w);
 
 // The texts of floats written before, by their bits: a writer of many lines
 // keeps one for all of them, as most values come back frame after frame (a
@@ -38,3 +42,7 @@ private:
 // order, written straight into the buffer: kwsim writes a line a frame.
 char* writeWorldStateJson(char* out, long long frame, float dt, bool levelComplete, bool gameOver,
                           FloatTextCache* cache = nullptr);
+// The same for a copy of the world (kwsim writes its lines on other threads
+// while the world runs on).
+char* writeWorldStateJson(char* out, const WorldState& w, long long frame, float dt, bool levelComplete,
+                          bool gameOver, FloatTextCache* cache);

@@ -14,7 +14,11 @@ using nlohmann::json;
 namespace {
 
 const char apiPaths[] =
-    "POST /api/runs?name=NAME, GET /api/board, GET /api/runs/ID, GET /api/runs/ID/replay and DELETE /api/runs/ID";
+    "POST /api/runs?name=NAME, GET /api/board, GET /api/runs/ID, GET /api/runs/ID/replay, DELETE /api/runs/ID, "
+    "POST /api/runs/ID/approve and POST /api/runs/ID/reject";
+
+// A moderator's reason for a rejection: a sentence for the player.
+constexpr std::size_t reasonBytes = 500;
 
 // A whole number from `text`, within [minimum, maximum]; nullopt otherwise.
 std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
@@ -72,10 +76,11 @@ const char badBoard[] = "board must be main (the default) or open";
 const char badKey[] =
     "the key does not read; send the key the archive gave with the name's first run, as Authorization: Bearer KEY";
 
-// "/api/runs/ID" and "/api/runs/ID/replay": the run's id, and whether it is
-// the recording; nullopt for any other path.
+// "/api/runs/ID", "/api/runs/ID/replay", ".../approve" and ".../reject": the
+// run's id and what of it (empty: the run); nullopt for any other path.
 struct RunPath {
     std::int64_t id;
+    std::string part;
     bool replay;
 };
 std::optional<RunPath> runPath(const std::string& path) {
@@ -83,12 +88,19 @@ std::optional<RunPath> runPath(const std::string& path) {
     if (path.rfind(prefix, 0) != 0) return std::nullopt;
     std::string_view rest(path);
     rest.remove_prefix(prefix.size());
-    const bool replay = rest.size() > 7 && rest.substr(rest.size() - 7) == "/replay";
-    if (replay) rest.remove_suffix(7);
+    std::string part;
+    for (const char* p : {"replay", "approve", "reject"}) {
+        const std::string suffix = std::string("/") + p;
+        if (rest.size() > suffix.size() && rest.substr(rest.size() - suffix.size()) == suffix) {
+            part = p;
+            rest.remove_suffix(suffix.size());
+        }
+    }
+    const bool replay = part == "replay";
     if (rest.empty() || rest.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
     // A number past the ids' range is no run: the same "no run" answer.
     const auto id = wholeNumber(rest, 0, INT64_MAX);
-    return RunPath{id.value_or(0), replay};
+    return RunPath{id.value_or(0), part, replay};
 }
 
 HttpResponse noRun(const std::string& path) {
@@ -115,6 +127,64 @@ std::optional<BoardCursor> cursorOf(const std::string& text) {
 
 std::string cursorText(const BoardEntry& e) {
     return std::to_string(e.timeNs) + "." + std::to_string(e.id) + "." + std::to_string(e.rank);
+}
+
+// A report as kept (JSON text): the object, or null for a run without one.
+json reportOf(const std::string& text) {
+    json report = json::parse(text, nullptr, false);
+    return report.is_object() ? report : json();
+}
+
+// "2027-01-02T21:30:00Z" as a player reads it.
+std::string shownDate(const std::string& at) {
+    std::string text = at;
+    if (text.size() == 20) text = text.substr(0, 10) + " " + text.substr(11, 5) + " UTC";
+    return text;
+}
+
+// What the page and kwsubmit tell a player of a run's moderation: the same words in both.
+std::string moderationNote(Review review, std::int64_t place, bool flagged, const std::string& reason,
+                           const std::string& at) {
+    switch (review) {
+    case Review::pending:
+        return "This run waits for a moderator before it takes place " + std::to_string(place) +
+               " on the main board: a person watches every run that would enter its first " +
+               std::to_string(limit(LimitId::moderatedPlaces)) + (flagged ? ", and every run whose play looks like a "
+                                                                             "program's, as this one's report shows"
+                                                                          : "") +
+               ". Until then it is on the open board.";
+    case Review::approved:
+        return "A moderator approved this run on " + shownDate(at) + ": it is rank " + std::to_string(place) +
+               " on the main board.";
+    case Review::rejected:
+        return "A moderator did not approve this run for the main board (" + shownDate(at) + "): " + reason +
+               " It stays on the open board.";
+    case Review::none:
+        break;
+    }
+    return {};
+}
+
+json moderationOf(Review review, std::int64_t place, bool flagged, const std::string& reason, const std::string& at) {
+    json m{{"state", reviewName(review)}};
+    if (review == Review::rejected) m["reason"] = reason;
+    if (!at.empty()) m["at"] = at;
+    const std::string note = moderationNote(review, place, flagged, reason, at);
+    if (!note.empty()) m["note"] = note;
+    return m;
+}
+
+bool flaggedIn(const json& report) { return report.is_object() && !report.value("flags", json::array()).empty(); }
+
+// A reason as a moderator types it: a sentence or two of text, no control characters.
+std::optional<std::string> reasonOf(const std::string& body) {
+    const auto first = body.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos || body.size() > reasonBytes) return std::nullopt;
+    std::string reason = body.substr(first, body.find_last_not_of(" \t\r\n") - first + 1);
+    for (const unsigned char c : reason)
+        if (c < 0x20 || c == 0x7f) return std::nullopt;
+    if (reason.back() != '.' && reason.back() != '!' && reason.back() != '?') reason += '.';
+    return reason;
 }
 
 }  // namespace
@@ -162,6 +232,13 @@ std::string Archive::clientAddress(const HttpRequest& request) const {
 std::optional<HttpResponse> Archive::head(const HttpRequest& request) {
     const auto length = bodyLength(request);
     if (!length) return refuse(400, "the Content-Length does not read as a number");
+    const auto run = runPath(request.path);
+    if (run && run->part == "reject" && request.method == "POST") {
+        if (*length == 0 || std::size_t(*length) > reasonBytes)
+            return refuse(400, "send the reason for the player, 1 to " + std::to_string(reasonBytes) +
+                                   " bytes of text, as the body");
+        return std::nullopt;
+    }
     if (request.path != "/api/runs" || request.method != "POST") {
         if (*length > 0) return refuse(400, request.method + " " + request.path + " takes no body");
         return std::nullopt;
@@ -205,6 +282,10 @@ void Archive::route(HttpRequest request, Respond respond) {
         return board(request, std::move(respond));
     }
     if (const auto run = runPath(path)) {
+        if (run->part == "approve" || run->part == "reject") {
+            if (method != "POST") return respond(wrongMethod(request, "POST"));
+            return moderate(request, run->id, run->part == "approve", std::move(respond));
+        }
         if (run->replay) {
             if (method != "GET") return respond(wrongMethod(request, "GET"));
             if (run->id == 0) return respond(noRun(path));
@@ -242,7 +323,12 @@ void Archive::submit(HttpRequest request, Respond respond) {
     const Verifiers::Queued queued = verifiers_.submit(
         clientAddress(request), std::move(request.body), [this, name, board, key, respond](Verdict verdict) {
             if (!verdict.accepted) return respond(refuse(verdict.status, verdict.error));
-            if (board == "main" && !verdict.mainBoard) return respond(refuse(422, verdict.mainBoardRefusal));
+            if (board == "main" && !verdict.mainBoard) {
+                // The way on, for the page and kwsubmit: the player's words, and the open board.
+                return respond(answer(422, json{{"error", verdict.mainBoardRefusal},
+                                                {"player", verdict.mainBoardPlayer},
+                                                {"open_board", true}}));
+            }
             Submission s;
             NewRun& run = s.run;
             run.name = name.name;
@@ -257,10 +343,14 @@ void Archive::submit(HttpRequest request, Respond respond) {
             run.submittedAt = utcNow();
             run.finalLine = verdict.finalLine;
             run.recording = verdict.recording;
+            run.report = verdict.report;
+            run.flagged = verdict.flagged;
+            run.moderated = !options_.adminTokenHash.empty();
             s.keyHash = key.empty() ? "" : keyHash(key);
             const std::string freshKey = newKey();
             s.newKeyHash = keyHash(freshKey);
             const bool mainBoard = run.mainBoard;
+            const bool flagged = run.flagged;
             const double seconds = runSeconds(run.ticks, run.frequency);
             const std::string shownName = run.name;
             const bool queued = writer_.submit(std::move(s), [=](const Submitted* stored) {
@@ -287,6 +377,8 @@ void Archive::submit(HttpRequest request, Respond respond) {
                 }
                 json body{{"id", stored->id}, {"rank", stored->rank}, {"time", seconds},
                           {"board", mainBoard ? "main" : "open"}};
+                if (stored->pending)
+                    body["moderation"] = moderationOf(Review::pending, stored->rank, flagged, "", "");
                 if (stored->claimed) body["key"] = freshKey;
                 HttpResponse r = answer(201, body);
                 r.headers.emplace_back("Location", "/api/runs/" + std::to_string(stored->id));
@@ -332,11 +424,24 @@ void Archive::board(const HttpRequest& request, Respond respond) {
                             {"id", e.id},
                             {"name", e.name},
                             {"time", runSeconds(e.ticks, e.frequency)},
-                            {"date", e.date}});
+                            {"date", e.date},
+                            {"report", reportOf(e.report)}});
         const std::int64_t first = page.runs.empty() ? q.offset : page.runs.front().rank - 1;
         json body{{"board", q.board}, {"offset", first}, {"limit", q.limit}, {"total", page.total}, {"runs", runs}};
         if (page.more && !page.runs.empty()) body["next"] = cursorText(page.runs.back());
         if (!page.runs.empty() && page.runs.front().rank > 1) body["previous"] = cursorText(page.runs.front());
+        // The runs a moderator has yet to see, each at the place it would take: shown as such.
+        if (q.board == "main") {
+            json pending = json::array();
+            for (const BoardEntry& e : store.pending(limit(LimitId::boardPage)))
+                pending.push_back({{"place", e.rank},
+                                   {"id", e.id},
+                                   {"name", e.name},
+                                   {"time", runSeconds(e.ticks, e.frequency)},
+                                   {"date", e.date},
+                                   {"report", reportOf(e.report)}});
+            body["pending"] = pending;
+        }
         return answer(200, body);
     });
 }
@@ -345,6 +450,7 @@ void Archive::runInfo(std::int64_t id, Respond respond) {
     onDatabase(reader_, respond, [id](Store& store) {
         const auto info = store.run(id);
         if (!info) return refuse(404, "there is no run " + std::to_string(id) + " in the archive");
+        const json report = reportOf(info->report);
         return answer(200, json{{"id", info->id},
                                 {"name", info->name},
                                 {"time", runSeconds(info->ticks, info->frequency)},
@@ -356,7 +462,10 @@ void Archive::runInfo(std::int64_t id, Respond respond) {
                                 {"frames", info->frames},
                                 {"completion_frame", info->completionFrame},
                                 {"final", info->finalLine},
-                                {"replay", "/api/runs/" + std::to_string(info->id) + "/replay"}});
+                                {"replay", "/api/runs/" + std::to_string(info->id) + "/replay"},
+                                {"report", report},
+                                {"moderation", moderationOf(info->review, info->rank, flaggedIn(report),
+                                                            info->reviewReason, info->reviewedAt)}});
     });
 }
 
@@ -374,11 +483,47 @@ void Archive::recording(std::int64_t id, Respond respond) {
     });
 }
 
+bool Archive::operatorAsks(const HttpRequest& request) const {
+    const auto token = bearer(request);
+    return token && !token->empty() && sameHash(keyHash(*token), options_.adminTokenHash);
+}
+
+void Archive::moderate(const HttpRequest& request, std::int64_t id, bool approve, Respond respond) {
+    if (options_.adminTokenHash.empty())
+        return respond(refuse(403, "moderation is off on this server; start it with --admin-token-file FILE"));
+    if (!operatorAsks(request))
+        return respond(refuse(403, "moderation needs the operator's token as Authorization: Bearer TOKEN"));
+    std::string reason;
+    if (!approve) {
+        const auto read = reasonOf(request.body);
+        if (!read)
+            return respond(refuse(400, "the reason must be a sentence for the player: 1 to " +
+                                           std::to_string(reasonBytes) + " bytes of text without control characters"));
+        reason = *read;
+    }
+    onDatabase(writer_, respond, [id, approve, reason](Store& store) {
+        const std::string at = utcNow();
+        Moderated m;
+        m.outcome = Moderated::noRun;
+        if (id != 0) m = approve ? store.approve(id, at) : store.reject(id, reason, at);
+        if (m.outcome == Moderated::noRun)
+            return refuse(404, "there is no run " + std::to_string(id) + " in the archive");
+        if (m.outcome == Moderated::notWaiting)
+            return refuse(409, "run " + std::to_string(id) +
+                                   (approve ? " is not waiting for a moderator (it is " + std::string(reviewName(m.review)) + ")"
+                                            : m.review == Review::rejected ? " is rejected already"
+                                                                           : " is not on the main board"));
+        json body{{"id", id}, {"moderation", reviewName(m.review)}};
+        if (approve) body["rank"] = m.rank;
+        else body["reason"] = reason;
+        return answer(200, body);
+    });
+}
+
 void Archive::remove(const HttpRequest& request, std::int64_t id, Respond respond) {
     if (options_.adminTokenHash.empty())
         return respond(refuse(403, "removal is off on this server; start it with --admin-token-file FILE"));
-    const auto token = bearer(request);
-    if (!token || token->empty() || !sameHash(keyHash(*token), options_.adminTokenHash))
+    if (!operatorAsks(request))
         return respond(refuse(403, "removal needs the operator's token as Authorization: Bearer TOKEN"));
     onDatabase(writer_, respond, [id](Store& store) {
         if (id == 0 || !store.remove(id))

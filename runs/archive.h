@@ -33,6 +33,9 @@ private:
     void runInfo(std::int64_t id, Respond respond);
     void recording(std::int64_t id, Respond respond);
     void remove(const HttpRequest& request, std::int64_t id, Respond respond);
+    // A moderator's approval or rejection (the reason: the request's body).
+    void moderate(const HttpRequest& request, std::int64_t id, bool approve, Respond respond);
+    bool operatorAsks(const HttpRequest& request) const;
 
     // A job on a database thread, answered with what it returns; a database
     // that is down is "try again", a thread with too much waiting "busy".

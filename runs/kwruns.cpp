@@ -8,12 +8,16 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
+#include <iterator>
+#include <nlohmann/json.hpp>
 #include <thread>
 
 #include "archive.h"
+#include "fair_play.h"
 #include "keys.h"
 #include "limits.h"
 #include "names.h"
+#include "replay/replay_script.h"
 #include "store.h"
 #include "verifiers.h"
 
@@ -22,13 +26,16 @@ namespace {
 const char usage[] =
     "usage: kwruns [--listen HOST:PORT] [--db sqlite:FILE | --db postgresql://...]\n"
     "              [--verifiers N] [--admin-token-file FILE] [--trust-proxy] [--limit NAME=VALUE]...\n"
+    "       kwruns [--limit NAME=VALUE]... --report FILE\n"
     "The run archive's server. --listen defaults to 127.0.0.1:8080 (port 0: any free\n"
     "port; the first line printed names it), --db to sqlite:kwruns.sqlite in the\n"
     "working folder. --verifiers: how many recordings are verified at once, each in\n"
     "a process of its own (default: the machine's cores). --admin-token-file: the\n"
     "operator's token (its first line), which removes a run with DELETE /api/runs/ID.\n"
     "--trust-proxy: behind a reverse proxy on this machine, take the client's\n"
-    "address from its X-Real-IP header.\n"
+    "address from its X-Real-IP header. --report: the main board's rule and the\n"
+    "plausibility report on the recording FILE (- for standard input), as JSON, up to\n"
+    "its completing frame when it completes, else on all its frames.\n"
     "Limits (--limit NAME=VALUE changes one):\n";
 
 int fail(const std::string& message) {
@@ -73,11 +80,22 @@ void bringUpToDate(Store& store, Verifiers& verifiers) {
         if (batch.empty()) break;
         for (const auto& [id, recording] : batch) {
             const Verdict v = verifiers.verifyNow(recording);
+            store.setReport(id, v.accepted ? v.report : "{}");
             const std::string hash = v.accepted ? v.hash : "unverified:" + std::to_string(id);
             if (!store.setWorldHash(id, hash)) {
                 std::cerr << "kwruns: run " << id << " is a copy of an earlier run (the same frames and keys); kept\n";
                 store.setWorldHash(id, "copy:" + std::to_string(id));
             }
+            ++runs;
+        }
+    }
+    // Runs of version 3 have their hash: only their report is missing (they stay ranked as they were).
+    for (;;) {
+        const auto batch = store.runsWithoutReport(100);
+        if (batch.empty()) break;
+        for (const auto& [id, recording] : batch) {
+            const Verdict v = verifiers.verifyNow(recording);
+            store.setReport(id, v.accepted ? v.report : "{}");
             ++runs;
         }
     }
@@ -99,6 +117,30 @@ void bringUpToDate(Store& store, Verifiers& verifiers) {
         std::cerr << "kwruns: brought " << runs << " runs and " << names << " names of an older version up to date\n";
 }
 
+// kwruns --report FILE: what the archive would make of a recording's play,
+// also of one that does not complete (a session recorded for the figures).
+int printReport(const char* path) {
+    Replay replay;
+    if (!loadReplay(path, "kwruns", replay)) return 2;
+    std::int64_t frames = 0;
+    for (const ReplayStep& step : replay.steps) frames += step.frames;
+    std::string body;
+    if (std::string(path) != "-") {
+        std::ifstream in(path, std::ios::binary);
+        body.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::int64_t last = frames;
+    if (!body.empty()) {
+        const Verdict v = verifyRecording(body);
+        if (v.accepted) last = v.completionFrame;
+    }
+    const MainBoardCheck rule = mainBoardCheck(replay, last);
+    std::cout << "{\"frames\": " << last << ", \"main_board\": " << (rule.passes() ? "true" : "false")
+              << ", \"refusal\": " << nlohmann::json(rule.refusal).dump()
+              << ", \"report\": " << reportJson(playReport(replay, last)) << "}" << std::endl;
+    return rule.passes() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -108,6 +150,16 @@ int main(int argc, char** argv) {
             if (std::string(argv[i]) != "--limit" || !setLimit(argv[i + 1], error)) return fail(error);
         }
         return serveVerifications(0, 1);
+    }
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--report" && i + 1 == argc - 1) return printReport(argv[i + 1]);
+        if (arg == "--limit" && i + 1 < argc) {
+            std::string error;
+            if (!setLimit(argv[++i], error)) return fail(error);
+        } else {
+            break;
+        }
     }
     std::string listen = "127.0.0.1:8080", db = "sqlite:kwruns.sqlite", tokenFile;
     int verifierCount = int(std::max(1u, std::thread::hardware_concurrency()));
@@ -213,6 +265,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (options.adminTokenHash.empty())
+        std::cerr << "kwruns: no operator's token (--admin-token-file): runs that would enter the main board's first "
+                  << limit(LimitId::moderatedPlaces) << " are ranked without a moderator\n";
     Archive archive(store, reads, verifiers, options);
     HttpLimits http;
     http.requestTime = std::chrono::seconds(limit(LimitId::requestSeconds));

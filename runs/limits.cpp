@@ -56,6 +56,27 @@ Limit limits[] = {
      "the main board takes frames no shorter than 1/{} s", "main board: shortest frame, as frames a second"},
     {LimitId::slowestFramesPerSecond, "slowest_frames_per_second", 20, 422,
      "the main board takes frames no longer than 1/{} s", "main board: longest frame, as frames a second"},
+    {LimitId::longestFrameMs, "longest_frame_ms", 250, 422,
+     "the main board takes no frame longer than {} ms", "main board: longest frame of all, even one, in ms"},
+    {LimitId::outsideBandPercent, "outside_band_percent", 2, 422,
+     "the main board takes at most {} % of a run's frames after the first outside its frame times",
+     "main board: frames after the first outside its frame times, in percent at most"},
+    {LimitId::moderatedPlaces, "moderated_places", 10, 0,
+     "a run that would enter the main board's first {} waits for a moderator",
+     "main board: places a moderator approves (with --admin-token-file)"},
+    // The plausibility report's thresholds: a run past one waits for a moderator.
+    {LimitId::reportSameFramesPercent, "report_same_frames_percent", 90, 0,
+     "a machine's counter gives frames of a few different lengths, not {} % of one",
+     "report: share of frames of exactly one length a moderator looks at, in percent"},
+    {LimitId::reportPeriodPercent, "report_period_percent", 50, 0,
+     "a person's key changes fall on any frame, not {} % more of them on a fixed period than chance puts there",
+     "report: share of key changes on a fixed period of frames beyond chance's that a moderator looks at, in percent"},
+    {LimitId::reportKeyChangesPerSecond, "report_key_changes_per_second", 15, 0,
+     "people change the keys they hold fewer than {} times a second",
+     "report: key changes a second a moderator looks at"},
+    {LimitId::reportShortestHoldMs, "report_shortest_hold_ms", 2, 0,
+     "a key is held {} ms or more by a person on a machine of up to 500 frames a second",
+     "report: shortest hold of a key under which a moderator looks, in ms"},
 };
 static_assert(sizeof limits / sizeof limits[0] == std::size_t(LimitId::count));
 

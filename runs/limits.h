@@ -26,6 +26,13 @@ enum class LimitId {
     verifySeconds,
     fastestFramesPerSecond,
     slowestFramesPerSecond,
+    longestFrameMs,
+    outsideBandPercent,
+    moderatedPlaces,
+    reportSameFramesPercent,
+    reportPeriodPercent,
+    reportKeyChangesPerSecond,
+    reportShortestHoldMs,
     count
 };
 

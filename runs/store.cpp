@@ -1,9 +1,11 @@
 #include "store.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "keys.h"
+#include "limits.h"
 
 namespace {
 
@@ -41,7 +43,25 @@ const Migration migrations[] = {
       "CREATE UNIQUE INDEX runs_by_world ON runs (world_hash)",
       "ALTER TABLE players ADD COLUMN skeleton TEXT",
       "CREATE UNIQUE INDEX players_by_skeleton ON players (skeleton)"}},
+    // How each run was played (the plausibility report), and the moderator's
+    // word on it: 'none' (ranked without one), 'pending', 'approved' or
+    // 'rejected' (with the reason). Runs of older versions get their report
+    // at the server's start, verified again; they stay ranked as they were.
+    {4,
+     {"ALTER TABLE runs ADD COLUMN report TEXT",
+      "ALTER TABLE runs ADD COLUMN review TEXT NOT NULL DEFAULT 'none'",
+      "ALTER TABLE runs ADD COLUMN review_reason TEXT",
+      "ALTER TABLE runs ADD COLUMN reviewed_at TEXT",
+      "CREATE INDEX runs_by_review ON runs (review, time_ns, id)"}},
 };
+
+const char* const reviewNames[] = {"none", "pending", "approved", "rejected"};
+
+Review reviewOf(const std::string& name) {
+    for (int i = 0; i < 4; ++i)
+        if (name == reviewNames[i]) return Review(i);
+    return Review::none;
+}
 
 // The skeleton of a name that cannot keep its own (an older look-alike):
 // unique, and like no name's, since names hold no control characters.
@@ -61,8 +81,8 @@ const Statement statements[] = {
               "ON CONFLICT DO NOTHING RETURNING name"},
     {"unclaim", "DELETE FROM players WHERE name = $1"},
     {"insert_run", "INSERT INTO runs (name, main_board, ticks, frequency, time_ns, frames, completion_frame, hash,"
-                   " world_hash, submitted_at, final_line, recording)"
-                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8, $9, $10, $11) "
+                   " world_hash, submitted_at, final_line, recording, report, review)"
+                   " VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $8, $9, $10, $11, $12, $13) "
                    "ON CONFLICT DO NOTHING RETURNING id"},
     // A player's first run on a board counts them on it: the run's boards are
     // $1 and $2 (the same one twice for a run of the open board alone).
@@ -79,19 +99,19 @@ const Statement statements[] = {
                          "OR (excluded.time_ns = best.time_ns AND excluded.run_id < best.run_id)"},
     // A range of the board's index: the runs ahead of this one.
     {"rank", "SELECT COUNT(*) FROM best WHERE board = $1 AND name <> $2 AND (time_ns, run_id) < ($3, $4)"},
-    {"board_page", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns FROM best b "
+    {"board_page", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns, r.report FROM best b "
                    "JOIN runs r ON r.id = b.run_id WHERE b.board = $1 ORDER BY b.time_ns, b.run_id "
                    "LIMIT $2 OFFSET $3"},
     // Pages by the last entry seen: the index from there, however deep.
-    {"board_after", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns FROM best b "
+    {"board_after", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns, r.report FROM best b "
                     "JOIN runs r ON r.id = b.run_id WHERE b.board = $1 AND (b.time_ns, b.run_id) > ($2, $3) "
                     "ORDER BY b.time_ns, b.run_id LIMIT $4"},
-    {"board_before", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns FROM best b "
+    {"board_before", "SELECT b.run_id, b.name, r.ticks, r.frequency, r.submitted_at, b.time_ns, r.report FROM best b "
                      "JOIN runs r ON r.id = b.run_id WHERE b.board = $1 AND (b.time_ns, b.run_id) < ($2, $3) "
                      "ORDER BY b.time_ns DESC, b.run_id DESC LIMIT $4"},
     {"board_total", "SELECT players FROM boards WHERE board = $1"},
     {"run_info", "SELECT id, name, ticks, frequency, frames, completion_frame, main_board, submitted_at, final_line,"
-                 " time_ns FROM runs WHERE id = $1"},
+                 " time_ns, report, review, review_reason, reviewed_at FROM runs WHERE id = $1"},
     {"run_recording", "SELECT recording FROM runs WHERE id = $1"},
     {"run_name", "SELECT name FROM runs WHERE id = $1"},
     {"has_best", "SELECT run_id FROM best WHERE board = $1 AND name = $2"},
@@ -99,7 +119,8 @@ const Statement statements[] = {
     {"remove_best", "DELETE FROM best WHERE run_id = $1 RETURNING board"},
     {"remove_run", "DELETE FROM runs WHERE id = $1 RETURNING name"},
     {"refill_best", "INSERT INTO best (board, name, run_id, time_ns) SELECT $1, name, id, time_ns FROM runs "
-                    "WHERE name = $2 AND ($1 = 'open' OR main_board = 1) ORDER BY time_ns, id LIMIT 1 "
+                    "WHERE name = $2 AND ($1 = 'open' OR (main_board = 1 AND review IN ('none', 'approved'))) "
+                    "ORDER BY time_ns, id LIMIT 1 "
                     "ON CONFLICT (board, name) DO NOTHING"},
     {"unhashed_runs", "SELECT id, recording FROM runs WHERE world_hash IS NULL ORDER BY id LIMIT $1"},
     {"set_world_hash", "UPDATE runs SET world_hash = $2 WHERE id = $1 AND NOT EXISTS "
@@ -109,6 +130,18 @@ const Statement statements[] = {
     {"set_skeleton", "UPDATE players SET skeleton = $2 WHERE name = $1 AND NOT EXISTS "
                      "(SELECT 1 FROM players WHERE skeleton = $2)"},
     {"skeleton_of", "SELECT skeleton FROM players WHERE name = $1"},
+    // The runs waiting for a moderator, each with the place it would take.
+    {"pending", "SELECT r.id, r.name, r.ticks, r.frequency, r.submitted_at, r.time_ns, r.report, 1 + (SELECT COUNT(*)"
+                " FROM best b WHERE b.board = 'main' AND b.name <> r.name AND (b.time_ns, b.run_id) < (r.time_ns, r.id))"
+                " FROM runs r WHERE r.review = 'pending' ORDER BY r.time_ns, r.id LIMIT $1"},
+    {"approve", "UPDATE runs SET review = 'approved', reviewed_at = $2 WHERE id = $1 AND review = 'pending' "
+                "RETURNING name, time_ns"},
+    {"reject", "UPDATE runs SET review = 'rejected', review_reason = $2, reviewed_at = $3 "
+               "WHERE id = $1 AND main_board = 1 AND review <> 'rejected' RETURNING name"},
+    {"review_of", "SELECT review, main_board FROM runs WHERE id = $1"},
+    {"remove_main_best", "DELETE FROM best WHERE board = 'main' AND run_id = $1 RETURNING board"},
+    {"unreported_runs", "SELECT id, recording FROM runs WHERE report IS NULL ORDER BY id LIMIT $1"},
+    {"set_report", "UPDATE runs SET report = $2 WHERE id = $1"},
 };
 
 Submitted outcome(Outcome o, std::int64_t id = 0, std::string like = {}) {
@@ -122,6 +155,8 @@ Submitted outcome(Outcome o, std::int64_t id = 0, std::string like = {}) {
 std::int64_t number(const std::optional<std::string>& value) { return value ? std::stoll(*value) : 0; }
 
 }  // namespace
+
+const char* reviewName(Review review) { return reviewNames[int(review)]; }
 
 int Store::schemaVersion() { return migrations[std::size(migrations) - 1].version; }
 
@@ -214,8 +249,15 @@ Submitted Store::submitOne(const Submission& s, bool ranked) {
     Submitted result;
     // Round trips are what a run costs PostgreSQL: the statements that do not
     // wait on each other's answers go together.
-    auto first = db_->runAll({{"copy_of", {run.worldHash}}, {"player_key", {run.name}}});
+    // A moderated run for the main board: the place it would take among the
+    // others' best (after those of its time) decides whether it waits.
+    const bool askPlace = run.mainBoard && run.moderated;
+    std::vector<Database::Call> calls{{"copy_of", {run.worldHash}}, {"player_key", {run.name}}};
+    if (askPlace) calls.push_back({"rank", {std::string("main"), run.name, run.timeNs, INT64_MAX}});
+    auto first = db_->runAll(calls);
     const auto& copy = first[0];
+    const std::int64_t place = askPlace ? 1 + number(first[2].at(0).at(0)) : 0;
+    result.pending = askPlace && (run.flagged || place <= limit(LimitId::moderatedPlaces));
     if (!copy.empty()) return outcome(Outcome::duplicate, number(copy[0][0]));
     auto known = std::move(first[1]);
     if (known.empty()) {
@@ -237,21 +279,25 @@ Submitted Store::submitOne(const Submission& s, bool ranked) {
     }
     const auto inserted = db_->run(
         "insert_run", {run.name, std::int64_t(run.mainBoard), run.ticks, run.frequency, run.timeNs, run.frames,
-                       run.completionFrame, run.worldHash, run.submittedAt, run.finalLine, run.recording});
+                       run.completionFrame, run.worldHash, run.submittedAt, run.finalLine, run.recording, run.report,
+                       std::string(result.pending ? "pending" : "none")});
     if (inserted.empty()) {
         if (result.claimed) db_->run("unclaim", {run.name});
         const auto taken = db_->run("copy_of", {run.worldHash});
         return outcome(Outcome::duplicate, taken.empty() ? 0 : number(taken[0][0]));
     }
     result.id = number(inserted[0][0]);
-    const std::string board = run.mainBoard ? "main" : "open";
+    // A pending run is on the open board alone until a moderator approves it.
+    const bool onMain = run.mainBoard && !result.pending;
+    const std::string board = onMain ? "main" : "open";
     std::vector<Database::Call> best{
         {"count_new_best", {std::string("open"), board, run.name}},
-        run.mainBoard ? Database::Call{"best_upsert_both", {run.name, result.id, run.timeNs}}
-                      : Database::Call{"best_upsert", {board, run.name, result.id, run.timeNs}}};
-    if (ranked) best.push_back({"rank", {board, run.name, run.timeNs, result.id}});
+        onMain ? Database::Call{"best_upsert_both", {run.name, result.id, run.timeNs}}
+               : Database::Call{"best_upsert", {board, run.name, result.id, run.timeNs}}};
+    if (ranked && !result.pending) best.push_back({"rank", {board, run.name, run.timeNs, result.id}});
     const auto answers = db_->runAll(best);
-    if (ranked) result.rank = 1 + number(answers.back().at(0).at(0));
+    if (result.pending) result.rank = place;
+    else if (ranked) result.rank = 1 + number(answers.back().at(0).at(0));
     return result;
 }
 
@@ -327,6 +373,7 @@ BoardPage Store::board(const BoardQuery& q) {
             e.frequency = number(row[3]);
             e.date = row[4].value_or("");
             e.timeNs = number(row[5]);
+            e.report = row[6].value_or("");
             page.runs.push_back(std::move(e));
         }
         return page;
@@ -349,6 +396,12 @@ std::optional<RunInfo> Store::run(std::int64_t id) {
         info.mainBoard = number(row[6]) != 0;
         info.date = row[7].value_or("");
         info.finalLine = row[8].value_or("");
+        info.report = row[10].value_or("");
+        info.review = reviewOf(row[11].value_or("none"));
+        info.reviewReason = row[12].value_or("");
+        info.reviewedAt = row[13].value_or("");
+        // A rejected run is the open board's alone; a pending one's rank is the place it would take.
+        if (info.review == Review::rejected) info.mainBoard = false;
         info.rank = rankOf(info.mainBoard ? "main" : "open", info.name, number(row[9]), info.id);
         return info;
     });
@@ -370,20 +423,27 @@ bool Store::remove(std::int64_t id) {
         db_->run("player_key", {name});
         const auto boards = db_->run("remove_best", {id});
         db_->run("remove_run", {id});
-        for (const Row& board : boards) {
-            db_->run("refill_best", {board[0].value_or(""), name});
-            if (db_->run("has_best", {board[0].value_or(""), name}).empty())
-                db_->run("count_player", {board[0].value_or(""), std::int64_t(-1)});
-        }
+        for (const Row& board : boards) refillBest(board[0].value_or(""), name);
         return true;
     });
 }
 
-std::vector<std::pair<std::int64_t, std::string>> Store::runsWithoutWorldHash(std::int64_t limit) {
+// A board lost the player's best run: their next best there takes its place,
+// or they are counted off it.
+void Store::refillBest(const std::string& board, const std::string& name) {
+    db_->run("refill_best", {board, name});
+    if (db_->run("has_best", {board, name}).empty()) db_->run("count_player", {board, std::int64_t(-1)});
+}
+
+std::vector<std::pair<std::int64_t, std::string>> Store::recordings(const char* statement, std::int64_t limit) {
     ready();
     std::vector<std::pair<std::int64_t, std::string>> out;
-    for (const Row& row : db_->run("unhashed_runs", {limit})) out.emplace_back(number(row[0]), row[1].value_or(""));
+    for (const Row& row : db_->run(statement, {limit})) out.emplace_back(number(row[0]), row[1].value_or(""));
     return out;
+}
+
+std::vector<std::pair<std::int64_t, std::string>> Store::runsWithoutWorldHash(std::int64_t limit) {
+    return recordings("unhashed_runs", limit);
 }
 
 bool Store::setWorldHash(std::int64_t id, const std::string& hash) {
@@ -414,6 +474,80 @@ void Store::markNoSkeleton(const std::string& name) {
     ready();
     transaction([&] {
         db_->run("set_skeleton", {name, noSkeleton(name)});
+        return 0;
+    });
+}
+
+std::vector<BoardEntry> Store::pending(std::int64_t limit) {
+    ready();
+    return readTransaction([&] {
+        std::vector<BoardEntry> out;
+        for (const Row& row : db_->run("pending", {limit})) {
+            BoardEntry e;
+            e.id = number(row[0]);
+            e.name = row[1].value_or("");
+            e.ticks = number(row[2]);
+            e.frequency = number(row[3]);
+            e.date = row[4].value_or("");
+            e.timeNs = number(row[5]);
+            e.report = row[6].value_or("");
+            e.rank = number(row[7]);
+            out.push_back(std::move(e));
+        }
+        return out;
+    });
+}
+
+// Not done: no such run, or not in a state the step takes (as it is).
+Moderated Store::notDone(std::int64_t id) {
+    Moderated m;
+    const auto rows = db_->run("review_of", {id});
+    m.outcome = rows.empty() ? Moderated::noRun : Moderated::notWaiting;
+    if (!rows.empty()) m.review = number(rows[0][1]) == 0 ? Review::none : reviewOf(rows[0][0].value_or("none"));
+    return m;
+}
+
+Moderated Store::approve(std::int64_t id, const std::string& at) {
+    ready();
+    return transaction([&] {
+        const auto approved = db_->run("approve", {id, at});
+        if (approved.empty()) return notDone(id);
+        Moderated m;
+        m.review = Review::approved;
+        m.name = approved[0][0].value_or("");
+        const std::int64_t timeNs = number(approved[0][1]);
+        db_->run("player_key", {m.name});
+        const auto answers = db_->runAll({{"count_new_best", {std::string("main"), std::string("main"), m.name}},
+                                          {"best_upsert", {std::string("main"), m.name, id, timeNs}},
+                                          {"rank", {std::string("main"), m.name, timeNs, id}}});
+        m.rank = 1 + number(answers.back().at(0).at(0));
+        return m;
+    });
+}
+
+Moderated Store::reject(std::int64_t id, const std::string& reason, const std::string& at) {
+    ready();
+    return transaction([&] {
+        const auto rejected = db_->run("reject", {id, reason, at});
+        if (rejected.empty()) return notDone(id);
+        Moderated m;
+        m.review = Review::rejected;
+        m.name = rejected[0][0].value_or("");
+        db_->run("player_key", {m.name});
+        // Ranked on the main board: off it, and the player's next best there (if any) takes its place.
+        if (!db_->run("remove_main_best", {id}).empty()) refillBest("main", m.name);
+        return m;
+    });
+}
+
+std::vector<std::pair<std::int64_t, std::string>> Store::runsWithoutReport(std::int64_t limit) {
+    return recordings("unreported_runs", limit);
+}
+
+void Store::setReport(std::int64_t id, const std::string& report) {
+    ready();
+    transaction([&] {
+        db_->run("set_report", {id, report});
         return 0;
     });
 }

@@ -92,6 +92,8 @@ void Verifiers::stop() {
         stopping_ = true;
         queues_.clear();
         waitingRuns_ = 0;
+        // A verification under way is not waited for: its verifier ends now.
+        for (int pid : running_) ::kill(pid, SIGKILL);
     }
     wake_.notify_all();
     for (std::thread& t : slots_)
@@ -228,11 +230,19 @@ bool Verifiers::start(Child& child) {
         return false;
     }
     child = Child{pid, in[1], out[0]};
+    std::lock_guard lock(mutex_);
+    running_.insert(pid);
+    if (stopping_) ::kill(pid, SIGKILL);
     return true;
 }
 
 void Verifiers::end(Child& child, bool kill) {
     if (child.pid < 0) return;
+    {
+        // Forgotten before it is reaped: until then its id cannot name another process.
+        std::lock_guard lock(mutex_);
+        running_.erase(child.pid);
+    }
     if (kill) ::kill(child.pid, SIGKILL);
     close(child.toChild);  // a verifier that is not killed ends at the end of its input
     close(child.fromChild);

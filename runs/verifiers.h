@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -91,6 +92,7 @@ private:
     std::map<std::string, Used> used_;
     std::size_t waitingRuns_ = 0;
     std::uint64_t arrivals_ = 0;
+    std::set<int> running_;  // the verifiers' process ids
     bool stopping_ = false;
     std::vector<std::thread> slots_;
 };

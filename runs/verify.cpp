@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "fair_play.h"
 #include "keys.h"
 #include "limits.h"
 #include "replay/replay_run.h"
@@ -102,30 +103,6 @@ private:
     std::uint64_t count_ = 0;
 };
 
-// Frame times are ticks / frequency: compared as whole numbers, never rounded.
-std::string mainBoardRefusal(const Replay& replay, std::int64_t lastFrame) {
-    const __int128 fastest = limit(LimitId::fastestFramesPerSecond);
-    const __int128 slowest = limit(LimitId::slowestFramesPerSecond);
-    std::int64_t frame = 1;
-    for (const ReplayStep& step : replay.steps) {
-        if (frame > lastFrame) break;
-        const __int128 ticks = step.ticks, frequency = replay.frequency;
-        const bool tooShort = ticks * fastest < frequency;
-        const bool tooLong = ticks * slowest > frequency;
-        if (tooShort || tooLong) {
-            std::ostringstream why;
-            why << "frame " << frame << " lasts " << double(step.ticks) / double(replay.frequency) << " s, and "
-                << refusal(tooShort ? LimitId::fastestFramesPerSecond : LimitId::slowestFramesPerSecond)
-                << " (1/" << limit(LimitId::fastestFramesPerSecond) << " s to 1/"
-                << limit(LimitId::slowestFramesPerSecond)
-                << " s); submit it to the open board (board=open) instead";
-            return why.str();
-        }
-        frame += step.frames;
-    }
-    return {};
-}
-
 }  // namespace
 
 double runSeconds(std::int64_t ticks, std::int64_t frequency) { return double(ticks) / double(frequency); }
@@ -190,8 +167,13 @@ Verdict verifyRecording(const std::string& body) {
     v.finalLine = worldStateJson(last.frame, frameTime, last.levelComplete, last.gameOver);
     v.accepted = true;
     v.timeNs = std::int64_t(__int128(v.ticks) * 1000000000 / v.frequency);
-    v.mainBoardRefusal = mainBoardRefusal(replay, v.completionFrame);
-    v.mainBoard = v.mainBoardRefusal.empty();
+    const MainBoardCheck rule = mainBoardCheck(replay, v.completionFrame);
+    v.mainBoard = rule.passes();
+    v.mainBoardRefusal = rule.refusal;
+    v.mainBoardPlayer = rule.player;
+    const PlayReport report = playReport(replay, v.completionFrame);
+    v.report = reportJson(report);
+    v.flagged = !report.flags.empty();
     v.recording = normalized(replay, v.completionFrame);
     v.hash = seen.hex();
     return v;
@@ -218,6 +200,9 @@ const Field fields[] = {
     {"work", nullptr, &Verdict::work},
     {"main", nullptr, nullptr, &Verdict::mainBoard},
     {"main_refusal", &Verdict::mainBoardRefusal},
+    {"main_player", &Verdict::mainBoardPlayer},
+    {"report", &Verdict::report},
+    {"flagged", nullptr, nullptr, &Verdict::flagged},
     {"final", &Verdict::finalLine},
     {"recording", &Verdict::recording},
     {"hash", &Verdict::hash},

@@ -19,8 +19,11 @@ struct Verdict {
     std::int64_t ticks = 0;           // the counter at that frame: the run's time is ticks / frequency
     std::int64_t timeNs = 0;          // the same, in whole nanoseconds, for ordering
     std::int64_t work = 0;            // the world's work: objects (player, critters, bullets) summed over frames
-    bool mainBoard = false;           // every frame up to completion within the main board's frame times
-    std::string mainBoardRefusal;     // why not, when not
+    bool mainBoard = false;           // its frames up to completion keep the main board's rule (fair_play.h)
+    std::string mainBoardRefusal;     // why not, when not: the API's words,
+    std::string mainBoardPlayer;      // and a player's
+    std::string report;               // the plausibility report (fair_play.h), as JSON
+    bool flagged = false;             // the report crosses a threshold: a moderator looks at it
     std::string finalLine;            // kwsim --final's line at the completing frame
     std::string recording;            // the recording up to completion, normalized (what the archive keeps)
     std::string hash;                 // what the world saw up to completion: see worldHash in verify.cpp

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/line_output.h"
 #include "lib/png_frame.h"
 #include "replay/ghost_file.h"
 #include "replay/race.h"
@@ -29,36 +30,6 @@ const char usage[] =
     "                 difference to it at each of the corridor's sixteen platforms and\n"
     "                 at the end, one line each (the script's time there less the\n"
     "                 ghost's, in seconds); --png draws the ghost in the picture too\n";
-
-// The lines go into one buffer, written out in blocks of about a megabyte:
-// one write a block, as fast as the pipe takes them. A line longer than the
-// rest of the buffer grows it.
-class LineWriter {
-public:
-    ~LineWriter() { flush(); }
-    void frame(const FrameReport& report) {
-        const std::size_t room = worldStateJsonRoom() + 1;
-        if (buffer_.size() - used_ < room) {
-            flush();
-            if (buffer_.size() < room) buffer_.resize(room);
-        }
-        char* const start = buffer_.data() + used_;
-        char* end = writeWorldStateJson(start, report.frame, frameTime, report.levelComplete, report.gameOver, &floats_);
-        *end++ = '\n';
-        used_ += std::size_t(end - start);
-        if (used_ >= block) flush();
-    }
-    void flush() {
-        if (used_ > 0) std::fwrite(buffer_.data(), 1, used_, stdout);
-        used_ = 0;
-    }
-
-private:
-    static constexpr std::size_t block = 1 << 20;
-    std::vector<char> buffer_ = std::vector<char>(2 * block);
-    std::size_t used_ = 0;
-    FloatTextCache floats_;
-};
 
 }  // namespace
 
@@ -121,23 +92,24 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+    bool written = true;
     if (ghostPath) {
         Race race(ghost);
         race.target = pngPath ? png.scene() : nullptr;
         runReplay(replay, &race, [&](const FrameReport& report) { race.afterFrame(report.levelComplete, report.gameOver); });
         const std::string differences = race.differences();
-        std::fwrite(differences.data(), 1, differences.size(), stdout);
+        written = std::fwrite(differences.data(), 1, differences.size(), stdout) == differences.size();
     } else {
         FrameReport last;
-        LineWriter lines;
+        LineOutput lines;
         runReplay(replay, pngPath ? png.scene() : nullptr, [&](const FrameReport& report) {
             if (finalOnly)
                 last = report;
             else
-                lines.frame(report);
+                lines.frame(report.frame, frameTime, report.levelComplete, report.gameOver);
         });
-        if (finalOnly && last.frame > 0) lines.frame(last);
-        lines.flush();
+        if (finalOnly && last.frame > 0) lines.frame(last.frame, frameTime, last.levelComplete, last.gameOver);
+        written = lines.finish();
     }
     if (pngPath) {
         std::string error;
@@ -146,7 +118,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kwsim: cannot write the output\n");
         return 1;
     }

@@ -33,7 +33,9 @@ const char usage[] =
     "prints its rank. A name's first run claims it: its key is kept in\n"
     "$XDG_CONFIG_HOME/kwshooter/archive.json and sent with the next runs. --key: the\n"
     "key of a name claimed elsewhere (another machine, or the game's page), kept\n"
-    "from then on.\n"
+    "from then on. A run refused from the main board says why, and (from a terminal)\n"
+    "offers the open board; a run that waits for a moderator says so, and a later\n"
+    "kwsubmit says when it was approved, or why not.\n"
     "--fetch writes the archive's run ID (best: the main board's first) to FILE, its\n"
     "recording up to its completing frame: a ghost for kwshooter --ghost FILE.\n";
 
@@ -183,6 +185,54 @@ int fetchRun(std::string archive, const std::string& which, const std::string& f
     return 0;
 }
 
+// The runs sent from here that wait for a moderator, by archive.
+json& pendingHere(json& data, const std::string& archive) {
+    if (!data["pending"].is_object()) data["pending"] = json::object();
+    if (!data["pending"][archive].is_array()) data["pending"][archive] = json::array();
+    return data["pending"][archive];
+}
+
+// What a moderator decided since the last kwsubmit, in the archive's words (as
+// the game's page says it); true when something was told (the file then changes).
+bool tellModerationNews(httplib::Client& client, json& data, const std::string& archive) {
+    json& pending = pendingHere(data, archive);
+    json still = json::array();
+    bool told = false;
+    for (const json& id : pending) {
+        if (!id.is_number_integer()) continue;
+        const auto res = client.Get("/api/runs/" + std::to_string(id.get<long long>()));
+        const json run = res ? json::parse(res->body, nullptr, false) : json();
+        if (res && res->status == 404) {
+            told = true;  // removed: nothing to wait for
+            continue;
+        }
+        const std::string state = run.is_object() && run["moderation"].is_object()
+                                      ? run["moderation"].value("state", "pending") : "pending";
+        if (!res || res->status != 200 || state == "pending") {
+            still.push_back(id);
+            continue;
+        }
+        std::printf("run %lld: %s\n", id.get<long long>(), run["moderation"].value("note", state).c_str());
+        told = true;
+    }
+    pending = still;
+    return told;
+}
+
+// A refusal from the main board: the player's words, and the open board as the
+// way on, asked from a terminal (as the page's button offers it); true: send it there.
+bool openBoardWanted(const json& answer, const char* file) {
+    std::cerr << "kwsubmit: " << answer.value("player", answer.value("error", "")) << "\n";
+    if (!isatty(0)) {
+        std::cerr << "kwsubmit: to submit it to the open board: kwsubmit --board open " << file << "\n";
+        return false;
+    }
+    std::cerr << "Submit it to the open board instead? [y/N] " << std::flush;
+    std::string reply;
+    std::getline(std::cin, reply);
+    return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -241,11 +291,26 @@ int main(int argc, char** argv) {
     const std::string key = !givenKey.empty() ? givenKey : keptKey;
     httplib::Headers headers;
     if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
-    const std::string target = "/api/runs?name=" + httplib::detail::encode_query_param(name) + "&board=" + board;
-    const auto res = client.Post(target, headers, recording.str(), "text/plain");
+    const bool news = tellModerationNews(client, data, archive);
+    const auto send = [&](const std::string& toBoard) {
+        const std::string target =
+            "/api/runs?name=" + httplib::detail::encode_query_param(name) + "&board=" + toBoard;
+        return client.Post(target, headers, recording.str(), "text/plain");
+    };
+    auto res = send(board);
     if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
-    const json answer = json::parse(res->body, nullptr, false);
+    json answer = json::parse(res->body, nullptr, false);
+    if (res->status == 422 && answer.is_object() && answer.value("open_board", false)) {
+        if (!openBoardWanted(answer, file)) {
+            if (news && !config.unreadable) writeConfig(path, data);
+            return 1;
+        }
+        res = send("open");
+        if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
+        answer = json::parse(res->body, nullptr, false);
+    }
     if (res->status != 201) {
+        if (news && !config.unreadable) writeConfig(path, data);
         const std::string why = answer.is_object() ? answer.value("error", res->body) : res->body;
         std::string hint;
         if (res->status == 401 && key.empty())
@@ -253,8 +318,14 @@ int main(int argc, char** argv) {
                                      : "\n(claimed elsewhere? give its key with --key KEY)";
         return fail("refused (" + std::to_string(res->status) + "): " + why + hint);
     }
-    std::printf("run %lld: %.3f s, rank %lld on the %s board\n", answer.value("id", 0LL), answer.value("time", 0.0),
-                answer.value("rank", 0LL), answer.value("board", "main").c_str());
+    if (answer["moderation"].is_object()) {
+        std::printf("run %lld: %.3f s. %s\n", answer.value("id", 0LL), answer.value("time", 0.0),
+                    answer["moderation"].value("note", "").c_str());
+        pendingHere(data, archive).push_back(answer.value("id", 0LL));
+    } else {
+        std::printf("run %lld: %.3f s, rank %lld on the %s board\n", answer.value("id", 0LL), answer.value("time", 0.0),
+                    answer.value("rank", 0LL), answer.value("board", "main").c_str());
+    }
 
     const std::string newKey = answer.value("key", "");
     data["archive"] = archive;

@@ -5,7 +5,7 @@
 
 window.kwArchive = (() => {
   const linkLimit = 8192;  // the game page's longest link
-  const nameItem = "kwArchiveName", keysItem = "kwArchiveKeys";
+  const nameItem = "kwArchiveName", keysItem = "kwArchiveKeys", pendingItem = "kwArchivePending";
 
   const address = () => ((window.kwArchiveConfig && window.kwArchiveConfig.address) || "").replace(/\/+$/, "");
   const configured = () => address() !== "";
@@ -28,6 +28,9 @@ window.kwArchive = (() => {
     if (!response.ok) {
       const error = new Error(answer.error || "the archive answered " + response.status);
       error.status = response.status;
+      // A run refused from the main board: the player's words, and the open board as the way on.
+      error.player = answer.player || null;
+      error.openBoard = answer.open_board === true;
       throw error;
     }
     return answer;
@@ -122,8 +125,52 @@ window.kwArchive = (() => {
       rememberKey(name, answer.key);
       await showKey(name, answer.key);
     }
+    if (answer.moderation && answer.moderation.state === "pending") rememberPending(answer.id);
     return answer;
   }
 
-  return { configured, address, board, run, recording, recordingAddress, runLink, submit, linkLimit };
+  // The runs this browser submitted that wait for a moderator, by archive: when
+  // one is decided, the page tells its player (pendingNews).
+  function pendingRuns() {
+    try {
+      return JSON.parse(localStorage.getItem(pendingItem)) || {};
+    } catch (e) {
+      return {};
+    }
+  }
+
+  function keepPending(ids) {
+    const all = pendingRuns();
+    all[address()] = ids;
+    localStorage.setItem(pendingItem, JSON.stringify(all));
+  }
+
+  const rememberPending = (id) => keepPending([...new Set([...(pendingRuns()[address()] || []), id])]);
+
+  // The runs decided since: [{id, state, note}] (approved, or rejected with the
+  // reason), each said once; a run the archive no longer has is forgotten.
+  async function pendingNews() {
+    const waiting = pendingRuns()[address()] || [], still = [], news = [];
+    for (const id of waiting) {
+      try {
+        const info = await run(id);
+        if (info.moderation.state === "pending") still.push(id);
+        else news.push({ id, state: info.moderation.state, note: info.moderation.note || "" });
+      } catch (e) {
+        if (e.status !== 404) still.push(id);  // unreachable: asked again next time
+      }
+    }
+    keepPending(still);
+    return news;
+  }
+
+  // A moderator's approval (step "approve") or rejection ("reject", with the
+  // reason for the player), with the operator's token as typed in the page.
+  const moderate = (id, step, token, reason) =>
+    api("/api/runs/" + Number(id) + "/" + (step === "approve" ? "approve" : "reject"),
+        { method: "POST", headers: { Authorization: "Bearer " + token, "Content-Type": "text/plain" },
+          body: step === "approve" ? undefined : reason });
+
+  return { configured, address, board, run, recording, recordingAddress, runLink, submit, linkLimit, pendingNews,
+           moderate };
 })();

@@ -84,6 +84,7 @@
       cell(row, run.name, "name");
       cell(row, times[i], "time");
       cell(row, run.date.replace("T", " ").replace("Z", " UTC"), "date");
+      playCell(row, run.report);
       const watchCell = cell(row, "");
       const button = document.createElement("a");
       button.href = "#";
@@ -104,6 +105,56 @@
         page.runs.length ? "runs " + first + " to " + last + " of " + page.total : "no runs yet";
     element("previous").disabled = !page.previous;
     element("next").disabled = !page.next;
+    showPending(page.pending || []);
+  }
+
+  // A run's report in a line: its frame rate and times, the share of its frames of one
+  // length, its key changes; what a moderator is asked to look at, after it.
+  function reportText(report) {
+    if (!report || !report.frames) return "";
+    const ms = (s) => (s * 1000).toFixed(1) + " ms";
+    let text = (report.frames / report.seconds).toFixed(1) + " frames/s (" + ms(report.shortest_frame) + " to " +
+               ms(report.longest_frame) + ", " + Math.round(report.same_share * 100) + " % of one length), " +
+               report.key_changes_per_second.toFixed(1) + " key changes/s (" +
+               Math.round(report.period_share * 100) + " % on every " + report.period_frames + "th frame)";
+    if (report.shortest_hold) text += ", shortest hold " + ms(report.shortest_hold);
+    return text;
+  }
+
+  function playCell(row, report) {
+    const td = cell(row, reportText(report), "play");
+    if (report && report.flags && report.flags.length) {
+      td.classList.add("flagged");
+      td.title = report.flags.join("; ");
+    }
+    return td;
+  }
+
+  // The runs a moderator has yet to see, each at the place it would take: not ranked yet.
+  function showPending(runs) {
+    const body = element("pending");
+    body.replaceChildren();
+    element("pending-runs").hidden = runs.length === 0 || state.kind !== "main";
+    const times = timeTexts(runs);
+    for (const [i, run] of runs.entries()) {
+      const row = document.createElement("tr");
+      row.dataset.id = run.id;
+      cell(row, "pending", "rank");
+      cell(row, run.name, "name");
+      cell(row, times[i] + " (place " + run.place + ")", "time");
+      cell(row, run.date.replace("T", " ").replace("Z", " UTC"), "date");
+      const play = playCell(row, run.report);
+      if (run.report && run.report.flags && run.report.flags.length)
+        play.textContent += ". For a moderator: " + run.report.flags.join("; ");
+      const watchCell = cell(row, "");
+      const button = document.createElement("a");
+      button.href = "#";
+      button.className = "watch";
+      button.textContent = "Watch";
+      button.addEventListener("click", (event) => watch(event, run.id, button, false));
+      watchCell.append(button);
+      body.appendChild(row);
+    }
   }
 
   async function load() {
@@ -132,6 +183,6 @@
     state.from = { after: state.page.next };
     load();
   });
-  window.kwBoard = { state, load };
+  window.kwBoard = { state, load, reportText };
   load();
 })();

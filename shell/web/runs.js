@@ -75,7 +75,7 @@ var kwRuns = (function () {
 
   // A new run's page has no notes of the run before.
   function clearNotes() {
-    for (const id of ["run-state", "run-link", "run-message"]) element(id).hidden = true;
+    for (const id of ["run-state", "run-link", "run-message", "submit-open"]) element(id).hidden = true;
     kwPage.notesChanged();
   }
 
@@ -301,20 +301,50 @@ var kwRuns = (function () {
 
   // The recorded game to the site's run archive, which replays it and ranks it;
   // the player's name is asked once (archive.js keeps it, with its key).
-  async function onSubmit() {
-    const button = element("submit-run");
-    button.disabled = true;
+  function onSubmit() { submitRecording(recordingBytes()); }
+
+  // A recording to the archive's main board; refused from it, the refusal says
+  // why in a player's words and offers the open board, which takes the same
+  // recording in one click ("Submit to the open board").
+  async function submitRecording(bytes, board = "main") {
+    const button = element("submit-run"), open = element("submit-open");
+    button.disabled = open.disabled = true;
+    open.hidden = true;
+    open.onclick = null;
     showRunMessage("Submitting your run to " + kwArchive.address() + "…");
     setTimeout(backToGame, 0);
     try {
-      const answer = await kwArchive.submit(recordingBytes());
-      showRunMessage("Your run is on the archive's " + (answer.board || "main") + " board: rank " + answer.rank +
-                     ", " + answer.time + " s (run " + answer.id + ").");
+      const answer = await kwArchive.submit(bytes, { board });
+      showRunMessage(submissionSaid(answer));
     } catch (e) {
-      showRunMessage("The run archive did not take this run: " + e.message, true);
+      if (e.openBoard) {
+        showRunMessage(e.player || e.message, true);
+        open.hidden = false;
+        open.onclick = () => submitRecording(bytes, "open");
+      } else {
+        showRunMessage("The run archive did not take this run: " + e.message, true);
+      }
     } finally {
-      button.disabled = false;
+      button.disabled = open.disabled = false;
     }
+  }
+
+  // What a submission's answer tells the player: the run's place, or that it
+  // waits for a moderator (the archive's own words, as kwsubmit prints them).
+  function submissionSaid(answer) {
+    if (answer.moderation && answer.moderation.note) return answer.moderation.note + " (Run " + answer.id + ", " +
+                                                            answer.time + " s.)";
+    return "Your run is on the archive's " + (answer.board || "main") + " board: rank " + answer.rank + ", " +
+           answer.time + " s (run " + answer.id + ").";
+  }
+
+  // At the page's opening: the runs submitted from here that a moderator has
+  // decided since, approved or not, and why.
+  function moderationNews() {
+    if (!window.kwArchive || !kwArchive.configured()) return;
+    kwArchive.pendingNews().then((news) => {
+      if (news.length) showRunMessage(news.map((n) => "Your run " + n.id + ": " + n.note).join(" "));
+    }, () => {});
   }
 
   // Called by the game (web_page.cpp).
@@ -566,9 +596,11 @@ var kwRuns = (function () {
     kwPage.state.onPadStart = onPadStart;
     installRaces();
     updateRunControls();
+    moderationNews();
   }
 
   Module.preRun = [].concat(Module.preRun || [], readLinkAtOpening, readRaceAtOpening);
 
-  return { state, install: installRuns, runStarted, gameOver, runLine, runEnded, runCompleted, opensRun };
+  return { state, install: installRuns, runStarted, gameOver, runLine, runEnded, runCompleted, opensRun,
+           submitRecording };
 })();

@@ -12,15 +12,19 @@ sleep 0.5
 [ -f "$WORK/game.status" ] && fail "the game ended after Yes"
 s=$(shot windowed-again)
 [ "$(probe "$s" size)" = "1536 864" ] || fail "the window is not 1536x864 after Yes"
-press F1
-box=$(wait_for_window "Tavi GL") || fail "no fullscreen question after the second F1"
-wmctrl -i -c "$box"  # the window manager's close button: it asks the box to close
-wait_until no_window "Tavi GL" || fail "the window manager did not close the question"
-focus_game "no game window after the question was closed by the window manager (did the game end?)"
-frames_then=$(frames)
-wait_for_frames "$frames_then" || fail "the game stands still after the question was closed"
-[ -f "$WORK/game.status" ] && fail "the game ended when the question was closed"
-viewable_windows ERROR | grep -q . && fail "\"Program Will Now Close.\" after the question was closed"
+# The Linux game's box only: Windows' Yes/No box has no close button (under wine
+# the window manager's close answers as Escape does, No).
+if [ -z "${KWSHOOTER_EXE:-}" ]; then
+  press F1
+  box=$(wait_for_window "Tavi GL") || fail "no fullscreen question after the second F1"
+  wmctrl -i -c "$box"  # the window manager's close button: it asks the box to close
+  wait_until no_window "Tavi GL" || fail "the window manager did not close the question"
+  focus_game "no game window after the question was closed by the window manager (did the game end?)"
+  frames_then=$(frames)
+  wait_for_frames "$frames_then" || fail "the game stands still after the question was closed"
+  [ -f "$WORK/game.status" ] && fail "the game ended when the question was closed"
+  viewable_windows ERROR | grep -q . && fail "\"Program Will Now Close.\" after the question was closed"
+fi
 f1_and_answer Escape
 closing=$(wait_for_window "ERROR") || fail "no \"Program Will Now Close.\" box after No"
 focus "$closing"

@@ -23,11 +23,13 @@ TOKEN = "operator-token-for-the-tests-0123456789"
 class Archive:
     def __init__(self, kind):
         self.backend = Backend(kind)
-        token_file = os.path.join(self.backend.dir, "token")
+        self.token_file = os.path.join(self.backend.dir, "token")
         # Written as Notepad writes it: the line's end is no part of the token.
-        with open(token_file, "w", newline="") as f:
+        with open(self.token_file, "w", newline="") as f:
             f.write(TOKEN + "\r\n")
-        args = ["--admin-token-file", token_file]
+        # No operator's token: no moderator, so the board ranks every run at once (the
+        # moderator's own test is test_moderation.py).
+        args = []
         for name, value in LIMITS.items():
             args += ["--limit", "%s=%d" % (name, value)]
         try:
@@ -213,18 +215,21 @@ def main():
         status, answer = a.submit("dave", tas)
         check(status == 422 and "1/1000" in answer["error"] and "board=open" in answer["error"],
               "1,200 frames a second on the main board: %s %s" % (status, answer))
-        # The completing frame too is held to the rule: a last frame of 0.1 s.
+        # The completing frame too is held to the rule: a last frame of 0.3 s (the game stood still).
         completion = call(a.port, "GET", "/api/runs/%d" % state["win_id"])[1]["completion_frame"]
         frequency, frames = frames_of()
         frames = [(ticks * 10, keys) for ticks, keys in frames]
-        frames[completion - 1] = (60, frames[completion - 1][1])  # 60 ticks at 600 a second
+        frames[completion - 1] = (180, frames[completion - 1][1])  # 180 ticks at 600 a second
         status, answer = a.submit("dave", script(frequency * 10, frames))
-        check(status == 422 and ("frame %d lasts 0.1 s" % completion) in answer["error"],
+        check(status == 422 and ("frame %d lasts 0.3 s" % completion) in answer["error"] and
+              "stood still" in answer.get("player", "") and answer.get("open_board") is True,
               "a slow completing frame on the main board: %s %s" % (status, answer))
-        for frames in [b"frequency 60\nframe 0 right\n", b"frequency 60\nframe 4 right\n"]:
-            slowest = frames + win.split(b"\n", 4)[-1]
-            status, answer = a.submit("dave", slowest)
-            check(status == 422, "%r: %s %s" % (frames, status, answer))
+        # A frame of no time after the first (the first may take none: it lasts from the
+        # player's first key to the next frame drawn).
+        status, answer = a.submit("dave", b"frequency 60\nframe 1 right\nframe 0 right\n" +
+                                  win[win.index(b"frequency 60\n") + 13:])
+        check(status == 422 and "frame 2 lasts no time" in answer["error"], "a frame of no time: %s %s"
+              % (status, answer))
         status, answer = a.submit("dave", tas, board="open")
         check(status == 201 and answer["board"] == "open", "on the open board: %s %s" % (status, answer))
         check(abs(answer["time"] - completion_seconds(TAS)) < 1e-9, "open board time %r" % answer["time"])
@@ -329,13 +334,20 @@ def main():
 
     def operator_removes_a_run():
         run = state["win_id"]
-        for headers in [{}, bearer("not-the-token-at-all"), bearer(a.keys["alice"]), bearer(TOKEN + "x")]:
-            status, answer = call(a.port, "DELETE", "/api/runs/%d" % run, headers=headers)
-            check(status in (400, 403) and answer["error"], "removal with %s: %s %s" % (headers, status, answer))
-        status, _ = call(a.port, "DELETE", "/api/runs/%d" % run, headers={"Authorization": "bearer " + TOKEN})
-        check(status == 200, "removal with the token (from a file with Windows line ends): %s" % status)
-        check(call(a.port, "GET", "/api/runs/%d" % run)[0] == 404, "the removed run is still there")
-        check(call(a.port, "DELETE", "/api/runs/%d" % run, headers=bearer(TOKEN))[0] == 404, "removed twice")
+        status, answer = call(a.port, "DELETE", "/api/runs/%d" % run, headers=bearer(TOKEN))
+        check(status == 403 and "--admin-token-file" in answer["error"], "removal without a token: %s" % answer)
+        # The operator's server (the same database): the token read from a file with Windows line ends.
+        operator = Server(a.backend.url, "--admin-token-file", a.token_file)
+        try:
+            for headers in [{}, bearer("not-the-token-at-all"), bearer(a.keys["alice"]), bearer(TOKEN + "x")]:
+                status, answer = call(operator.port, "DELETE", "/api/runs/%d" % run, headers=headers)
+                check(status in (400, 403) and answer["error"], "removal with %s: %s %s" % (headers, status, answer))
+            status, _ = call(operator.port, "DELETE", "/api/runs/%d" % run, headers={"Authorization": "bearer " + TOKEN})
+            check(status == 200, "removal with the token: %s" % status)
+            check(call(a.port, "GET", "/api/runs/%d" % run)[0] == 404, "the removed run is still there")
+            check(call(operator.port, "DELETE", "/api/runs/%d" % run, headers=bearer(TOKEN))[0] == 404, "removed twice")
+        finally:
+            operator.stop()
         # alice's other run is her best now.
         alice = [r for r in call(a.port, "GET", "/api/board?limit=100")[1]["runs"] if r["name"] == "alice"]
         check(len(alice) == 1 and alice[0]["id"] != run, "alice after the removal: %s" % alice)
@@ -455,8 +467,10 @@ def main():
             sent.append(body or a.fresh())
             with open(run_file, "wb") as f:
                 f.write(sent[-1])
-            return subprocess.run(list(wrapper) + [KWSUBMIT] + args + [run_file], capture_output=True,
-                                  env=dict(os.environ, XDG_CONFIG_HOME=home))
+            env = dict(os.environ, XDG_CONFIG_HOME=home)
+            if wrapper:  # the sanitizers' leak check cannot run under strace's ptrace
+                env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+            return subprocess.run(list(wrapper) + [KWSUBMIT] + args + [run_file], capture_output=True, env=env)
 
         archive = "http://127.0.0.1:%d" % a.port
         p = kwsubmit(["--archive", archive, "--name", "heidi"])

@@ -4,7 +4,10 @@ as text even when it holds markup, and Watch opens the game page on the run, whi
 plays it to Level Complete with kwsim's final line; on a phone the link's box stays inside the
 screen, and runs whose times look alike to the millisecond are told apart or marked as a tie.
 The page's archive.js submits a recording, asking the name once and keeping name and key in
-the browser. Race opens the game page racing the run, which that page fetches by its number."""
+the browser. With a moderator (the operator's token): a run refused from the main board goes
+to the open board by the page's button; a pending run says so on the game page and is shown
+as such on the board; the moderator's page approves it, and the game page then says so.
+Race opens the game page racing the run, which that page fetches by its number."""
 
 import base64
 import functools
@@ -20,9 +23,12 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from cdp import Browser, CdpError  # noqa: E402
 
-from harness import KWSIM, WIN, Backend, Failure, Server, call, check, kwsim_final, distinct  # noqa: E402
+from harness import KWSIM, SOURCE, WIN, Backend, Failure, Server, call, check, kwsim_final, distinct  # noqa: E402
 
 SITE = os.environ["WEB_SITE"]
+TAS = os.path.join(SOURCE, "tests", "replays", "long", "win_1200fps.replay")
+TOKEN = "moderator-token-for-the-page-0123456789"
+MESSAGE = "document.getElementById('run-message').textContent"
 MARKUP_NAME = '<img src=x onerror=kw=1><b>b</b>'
 ROWS = "document.querySelectorAll('#board tr').length"
 
@@ -49,6 +55,69 @@ def serve(archive_port):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=SITE))
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server, "http://127.0.0.1:%d/" % server.server_address[1]
+
+
+def moderated(browser, backend):
+    """The page and the board with a moderator: the same database, a server with the token."""
+    token_file = os.path.join(backend.dir, "token")
+    with open(token_file, "w") as f:
+        f.write(TOKEN + "\n")
+    archive = Server(backend.url, "--admin-token-file", token_file, "--limit", "submissions_per_minute=1000")
+    site = None
+    try:
+        site, url = serve(archive.port)
+        browser.navigate(url + "index.html")
+        browser.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind === 'game'", 30)
+        browser.evaluate("localStorage.setItem('kwArchiveName', 'moderated player'); true")
+        submit = "kwRuns.submitRecording(new TextEncoder().encode(%s)); true"
+        # Refused from the main board (1,200 frames a second): the player's words, and the open
+        # board in one click.
+        browser.evaluate(submit % json.dumps(open(TAS).read()))
+        browser.wait_for("!document.getElementById('submit-open').hidden", 30)
+        said = browser.evaluate(MESSAGE)
+        check("cannot go on the main board" in said and "The open board takes" in said and "board=open" not in said,
+              "the refusal in a player's words: %s" % said)
+        browser.evaluate("document.getElementById('submit-open').click(); true")
+        browser.wait_for(MESSAGE + ".includes(\"on the archive's open board\")", 30)
+        check(browser.evaluate("document.getElementById('submit-open').hidden"), "the open board still offered")
+        opened = [r["name"] for r in call(archive.port, "GET", "/api/board?board=open&limit=100")[1]["runs"]]
+        check("moderated player" in opened, "the run is not on the open board: %s" % opened)
+        # A run for the main board's first places (and flagged: the solver's) waits, and says so.
+        browser.evaluate(submit % json.dumps(distinct(11).decode()))
+        browser.wait_for(MESSAGE + ".includes('waits for a moderator')", 30)
+        pending = call(archive.port, "GET", "/api/board")[1]["pending"]
+        check(len(pending) == 1 and pending[0]["name"] == "moderated player", "pending: %s" % pending)
+        run_id = pending[0]["id"]
+        # The board shows it as pending, with its report.
+        browser.navigate(url + "board.html")
+        browser.wait_for("document.querySelectorAll('#pending tr').length === 1", 20)
+        check(not browser.evaluate("document.getElementById('pending-runs').hidden"), "the pending runs hidden")
+        row = browser.evaluate("[...document.querySelectorAll('#pending tr td')].map(td => td.textContent)")
+        check(row[0] == "pending" and row[1] == "moderated player" and ("place %d" % pending[0]["place"]) in row[2] and
+              "For a moderator" in row[4], "the pending run's line: %s" % row)
+        # The moderator's page: the token typed in, Approve; the run is ranked.
+        browser.navigate(url + "moderate.html")
+        browser.evaluate("document.getElementById('token').value = %s;"
+                         " document.querySelector('#token-form button').click(); true" % json.dumps(TOKEN))
+        browser.wait_for("document.querySelectorAll('#waiting tr').length === 1", 20)
+        check(TOKEN not in browser.evaluate("JSON.stringify(localStorage) + location.href + document.cookie"),
+              "the token is kept by the page")
+        browser.evaluate("document.querySelector('#waiting tr[data-id=\"%d\"] button.approve').click(); true" % run_id)
+        try:
+            browser.wait_for("document.getElementById('message').textContent.includes('approved: rank')", 20)
+        except CdpError:
+            raise Failure("the moderator's page: %s" % browser.evaluate("document.getElementById('message').textContent"))
+        run = call(archive.port, "GET", "/api/runs/%d" % run_id)[1]
+        check(run["moderation"]["state"] == "approved", "the run after approval: %s" % run)
+        check(run_id in [r["id"] for r in call(archive.port, "GET", "/api/board?limit=100")[1]["runs"]],
+              "the approved run is not on the main board")
+        # Back on the game page, its player reads the news.
+        browser.navigate(url + "index.html")
+        browser.wait_for(MESSAGE + ".includes('Your run %d: A moderator approved this run')" % run_id, 30)
+    finally:
+        if site:
+            site.shutdown()
+        archive.stop()
 
 
 def main():
@@ -209,7 +278,9 @@ def main():
               "the refusal is not shown as an error: %s" % said)
         check(call(archive.port, "GET", "/api/board")[1]["total"] == total,
               "a refused run reached the board")
-        print("listed, the name as text, watched to Level Complete; Submit this run offered on completion alone")
+        moderated(browser, backend)
+        print("listed, the name as text, watched to Level Complete; Submit this run offered on completion alone;"
+              " refused to the open board by its button, pending, approved on the moderator's page")
     finally:
         for started in (browser, site, bare):
             if started:

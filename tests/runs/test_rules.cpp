@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "runs/fair_play.h"
 #include "runs/keys.h"
 #include "runs/limits.h"
 #include "replay/replay_script.h"
@@ -15,12 +16,15 @@
 
 namespace {
 
-std::string winningRun() {
-    std::ifstream in(std::string(KW_SOURCE_DIR) + "/tests/replays/win.replay");
+std::string sourceFile(const std::string& path) {
+    std::ifstream in(std::string(KW_SOURCE_DIR) + "/" + path);
+    EXPECT_TRUE(in) << path;
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
 }
+
+std::string winningRun() { return sourceFile("tests/replays/win.replay"); }
 
 struct NameCase {
     const char* what;
@@ -253,6 +257,115 @@ TEST(RunsVerify, MainBoardBoundsAreExact) {
     EXPECT_FALSE(setLimit("frames=0", error));
     EXPECT_FALSE(setLimit("no_such_limit=3", error));
     EXPECT_FALSE(setLimit("frames=12x", error));
+}
+
+std::int64_t allFrames(const Replay& replay) {
+    std::int64_t n = 0;
+    for (const ReplayStep& step : replay.steps) n += step.frames;
+    return n;
+}
+
+// Real sessions of the real game on each platform (tests/runs/recordings/, each
+// file's first line says how it was made): the main board's rule takes every
+// one, and the report finds nothing for a moderator in any.
+TEST(RunsFairPlay, RealRecordingsKeepTheRule) {
+    const char* recordings[] = {
+        "kwplay-novsync.replay",       "kwplay-novsync-loaded-resized.replay", "kwplay-vsync-minimised.replay",
+        "kwplay-vsync-loaded-resized.replay", "page-60.replay",        "page-120-tab.replay",
+        "page-144-resized.replay",     "page-144-tab.replay",                  "page-phone-tab.replay",
+        "wine-minimised.replay",       "wine-loaded-resized.replay",
+    };
+    for (const char* name : recordings) {
+        const Replay replay = parsed(sourceFile(std::string("tests/runs/recordings/") + name));
+        const MainBoardCheck rule = mainBoardCheck(replay, allFrames(replay));
+        EXPECT_TRUE(rule.passes()) << name << ": " << rule.refusal;
+        const PlayReport report = playReport(replay, allFrames(replay));
+        EXPECT_TRUE(report.flags.empty()) << name << ": " << report.flags.front();
+        EXPECT_GT(report.frames, 500) << name;
+    }
+}
+
+// The same frames of the winning run, each 16,600 ticks of a 1 MHz counter:
+// 60.24 frames a second, inside the band, faster than the run itself.
+std::string tickTuned() {
+    const Replay replay = parsed(winningRun());
+    std::string out = replayFrequencyLine(1000000);
+    for (ReplayStep step : replay.steps) {
+        step.ticks = 16600;
+        out += replayStepLine(step);
+    }
+    return out;
+}
+
+// A solver's runs keep the rule (their frame rates are real ones), and the
+// report flags each for a moderator: frames all of one length, key changes on
+// every 6th frame, and at 144 and 240 frames a second more key changes a
+// second than people make.
+TEST(RunsFairPlay, ProgramsAreFlagged) {
+    const struct {
+        const char* what;
+        std::string recording;
+        int flags;
+    } runs[] = {
+        {"kwsolve at 60", winningRun(), 2},
+        {"kwsolve at 144", sourceFile("tests/runs/recordings/kwsolve-144.replay"), 3},
+        {"kwsolve at 240", sourceFile("tests/runs/recordings/kwsolve-240.replay"), 3},
+        {"tick-tuned", tickTuned(), 2},
+    };
+    for (const auto& run : runs) {
+        const Verdict v = verifyRecording(run.recording);
+        ASSERT_TRUE(v.accepted) << run.what << ": " << v.error;
+        EXPECT_TRUE(v.mainBoard) << run.what << ": " << v.mainBoardRefusal;
+        EXPECT_TRUE(v.flagged) << run.what;
+        const PlayReport report = playReport(parsed(run.recording), v.completionFrame);
+        EXPECT_EQ(int(report.flags.size()), run.flags) << run.what << ": " << v.report;
+        EXPECT_EQ(report.sameShare, 1.0) << run.what;
+        EXPECT_EQ(report.periodFrames, 6) << run.what;
+        EXPECT_EQ(report.periodShare, 1.0) << run.what;
+    }
+    // Faster than the committed run, as the issue measured it: 16.6166 s.
+    EXPECT_LT(verifyRecording(tickTuned()).timeNs, verifyRecording(winningRun()).timeNs);
+}
+
+// What the rule refuses and takes, at its edges: frames of no time after the
+// first, a frame past the longest, and the share of frames outside the band.
+TEST(RunsFairPlay, WhatTheRuleRefuses) {
+    // 101 frames at 1 kHz: the first, then 100 of 10 ms but for `outside` of 100 ms.
+    const auto frames = [](const std::string& first, int outside, const std::string& odd = "100") {
+        std::string text = "frequency 1000\nframe " + first + "\n";
+        for (int i = 0; i < 100; ++i) text += "frame " + (i < outside ? odd : std::string("10")) + "\n";
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string recording;
+        const char* refusal;  // nullptr: the main board's
+    } cases[] = {
+        {"a first frame of no time", frames("0", 0), nullptr},
+        {"a first frame of 0.3 ms", "frequency 10000\nframe 3\nrepeat 100 100\n", nullptr},
+        {"a frame of no time after the first", "frequency 1000\nframe 5\nframe 10\nframe 0\nrepeat 50 10\n",
+         "frame 3 lasts no time"},
+        {"two frames of no time first", "frequency 1000\nrepeat 2 0\nrepeat 50 10\n", "frame 2 lasts no time"},
+        {"2 % outside the band", frames("10", 2), nullptr},
+        {"3 % outside the band", frames("10", 3), "3 of its 100 frames after the first (3 %) last outside"},
+        {"2 % too short", frames("10", 2, "0"), "frame 2 lasts no time"},
+        {"a frame of 135 ms (a phone's)", frames("10", 1, "135"), nullptr},
+        {"a frame of 250 ms", frames("10", 1, "250"), nullptr},
+        {"a frame of 251 ms", frames("10", 1, "251"), "frame 2 lasts 0.251 s, and the main board takes no frame "
+                                                       "longer than 250 ms"},
+        {"a first frame of 251 ms", frames("251", 0), "frame 1 lasts 0.251 s"},
+        {"1,200 frames a second", sourceFile("tests/replays/long/win_1200fps.replay"), "1/1000 s to 1/20 s"},
+    };
+    for (const auto& c : cases) {
+        const Replay replay = parsed(c.recording);
+        const MainBoardCheck rule = mainBoardCheck(replay, allFrames(replay));
+        EXPECT_EQ(rule.passes(), c.refusal == nullptr) << c.what << ": " << rule.refusal;
+        if (c.refusal) {
+            EXPECT_NE(rule.refusal.find(c.refusal), std::string::npos) << c.what << ": " << rule.refusal;
+            EXPECT_NE(rule.refusal.find("board=open"), std::string::npos) << c.what;
+            EXPECT_NE(rule.player.find("The open board takes"), std::string::npos) << c.what << ": " << rule.player;
+        }
+    }
 }
 
 }  // namespace

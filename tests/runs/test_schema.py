@@ -1,6 +1,7 @@
 """kwruns migrates the schema it finds: a database of the first version (made here by
 hand, as that kwruns made it) comes up at the latest with its runs on the board, each
-run given the hash of what its world saw and each name its look-alike skeleton, and a
+run given the hash of what its world saw and its plausibility report, and each name its
+look-alike skeleton, and a
 database newer than kwruns knows is refused, untouched."""
 
 import sqlite3
@@ -56,6 +57,12 @@ def main():
             status, answer = call(server.port, "POST", "/api/runs?name=carol", rescaled(3))
             check(status == 409 and answer["error"].endswith("as run 1"), "a copy after the migration: %s %s"
                   % (status, answer))
+            # Each run kept has its report now, from its recording verified again; it stays ranked
+            # as it was (an older version had no moderator).
+            status, run = call(server.port, "GET", "/api/runs/1")
+            check(status == 200 and run["report"]["frames"] == run["completion_frame"] and
+                  run["report"]["same_share"] == 1 and run["moderation"] == {"state": "none"},
+                  "a run's report after the migration: %s %s" % (status, run))
             status, answer = call(server.port, "POST", "/api/runs?name=ada", distinct(6))
             check(status == 409 and "too like 'Ada'" in answer["error"], "a look-alike after the migration: %s %s"
                   % (status, answer))
@@ -65,7 +72,7 @@ def main():
               "the start does not say what it found: %s" % said)
         db = sqlite3.connect(path)
         version = db.execute("SELECT version FROM schema_version").fetchall()
-        check(version == [(3,)], "schema version after the migration: %s" % version)
+        check(version == [(4,)], "schema version after the migration: %s" % version)
         db.execute("UPDATE schema_version SET version = 99")
         db.commit()
         db.close()

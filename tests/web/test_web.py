@@ -1389,7 +1389,8 @@ def case_replays(b, url):
 
 # Besides the scripts and modules that the pages name.
 SITE_FILES = {"index.html", "replay.html", "icon.png", "favicon.png", "NOTICES.txt",
-              "board.html", "board.js", "archive.js", "archive-config.js"}  # the run archive's board
+              "board.html", "board.js", "archive.js", "archive-config.js",  # the run archive's board
+              "moderate.html", "moderate.js"}  # and its moderator's page
 
 
 # Notes each text that the page's "Loading" line shows, in window.kwLoading.
@@ -1720,6 +1721,16 @@ def case_save(b, url):
                 b.wait_for("%s === 'game'" % RUN_KIND, 10)
                 start_game(b, "key")
             play_some(b, 1.2)
+            if when == "during the game":
+                # Frames whose clock reads what the last one read (as right after a hold): each
+                # still lasts a tick, since the archive's main board refuses a frame of no time.
+                since = b.evaluate("_kwRecordingSize()")
+                b.evaluate("window.kwClockStill = 4; true")
+                b.wait_for("window.kwClockStill === 0 && _kwRecordingSize() > %d + 200" % since, 10)
+                text = b.evaluate("UTF8ToString(_kwRecording() + %d, _kwRecordingSize() - %d)" % (since, since))
+                ticks = [int(line.split()[1]) for line in text.splitlines() if line.startswith("frame ")]
+                check(ticks and min(ticks) >= 1 and ticks.count(1) >= 3,
+                      "frames while the clock stood still lasted %s ticks" % ticks)
             if when == "after Escape":
                 b.press("Escape")
                 b.wait_for("document.body.classList.contains('ended')", 10)
@@ -2299,7 +2310,11 @@ CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case
 STEADY_CLOCK = """(() => {
   let now = performance.now();
   performance.now = () => now;
-  const tick = () => { now += 1000 / FRAMES_A_SECOND; requestAnimationFrame(tick); };
+  window.kwClockStill = 0;  // frames to come that the clock does not move on (a case sets it)
+  const tick = () => {
+    if (window.kwClockStill > 0) window.kwClockStill--; else now += 1000 / FRAMES_A_SECOND;
+    requestAnimationFrame(tick);
+  };
   requestAnimationFrame(tick);
 })();"""
 REAL_CLOCK_CASES = {"wait", "watch"}
