@@ -1,8 +1,9 @@
 // The page's runs: every game recorded, saved as a file, shared by link;
-// replays watched; games raced against a ghost. It runs after page.js at the top of index.js (a second
+// replays watched. It runs after page.js at the top of index.js (a second
 // --pre-js). The game (web_runs.cpp) records each game as kwplay --record
 // does, with the replay library's writer, and reads a replay handed to it with
 // the library's reader, as kwsim reads a file: the page only carries the bytes.
+// Games race ghosts too (the races, below).
 //
 // The runs' state is kwRuns.state; the page's own (the question, the keys,
 // the end) is kwPage's, which a run asks to start afresh.
@@ -22,7 +23,7 @@ var kwRuns = (function () {
     watching: null,  // the name of the replay being (or last) watched
     saveUrl: null,  // the object URL of the latest saved recording
     linkRun: null,  // the run in the page's own address: { bytes } or { error }, until played
-    racing: null,  // the ghost the games race: { name, bytes }, until the player plays alone or watches
+    racing: null,  // the ghost the games race: { name }, until the player plays alone or watches
     watchedRun: null,  // the replay watched last, to race: { name, bytes }
     raceAtOpening: null,  // the archive's run in the address (#race=ID): { id, bytes } or { id, error }
     // The longest link the page makes, in characters. About 2.5 characters
@@ -471,7 +472,7 @@ var kwRuns = (function () {
     const at = Module._kwReplayBuffer(bytes.length);
     HEAPU8.set(bytes, at);
     const before = state.racing;
-    state.racing = { name, bytes };  // for the new game's page, as the game starts it
+    state.racing = { name };  // for the new game's page, as the game starts it
     const raced = Module._kwRaceReplay() === 1;
     const said = UTF8ToString(Module._kwReplayMessage());
     if (!raced) {
