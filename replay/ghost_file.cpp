@@ -3,6 +3,7 @@
 #include "ghost_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -21,5 +22,12 @@ bool loadGhost(const char* path, Ghost& ghost, std::string& message) {
     }
     const bool read = readGhost(text, ghost, message);
     if (!message.empty()) message = (read ? "the ghost " : "cannot race the ghost ") + name + ": " + message;
+    return read;
+}
+
+bool loadGhost(const char* path, const char* program, Ghost& ghost) {
+    std::string message;
+    const bool read = loadGhost(path, ghost, message);
+    if (!message.empty()) std::fprintf(stderr, "%s: %s\n", program, message.c_str());
     return read;
 }

@@ -10,3 +10,7 @@
 // be read. True, with a note in `message` when one is due (an unfinished last
 // line left out), or none.
 bool loadGhost(const char* path, Ghost& ghost, std::string& message);
+
+// The same for a desktop tool: what there is to say goes to standard error
+// after the program's name.
+bool loadGhost(const char* path, const char* program, Ghost& ghost);

@@ -145,10 +145,7 @@ int main(int argc, char** argv) {
     // refused in kwsim's words.
     Ghost ghost;
     if (ghostPath) {
-        std::string message;
-        const bool read = loadGhost(ghostPath, ghost, message);
-        if (!message.empty()) std::fprintf(stderr, "kwplay: %s\n", message.c_str());
-        if (!read) return 2;
+        if (!loadGhost(ghostPath, "kwplay", ghost)) return 2;
         host.raceAgainst(&ghost);
     }
     if (recordPath) return record(recordPath);

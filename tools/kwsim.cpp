@@ -77,12 +77,7 @@ int main(int argc, char** argv) {
     if (!loadReplay(path, "kwsim", replay)) return 2;
     // Worked out before the run, through the same world, which it leaves reset.
     Ghost ghost;
-    if (ghostPath) {
-        std::string message;
-        const bool read = loadGhost(ghostPath, ghost, message);
-        if (!message.empty()) std::fprintf(stderr, "kwsim: %s\n", message.c_str());
-        if (!read) return 2;
-    }
+    if (ghostPath && !loadGhost(ghostPath, "kwsim", ghost)) return 2;
 
     PngFrame png;
     if (pngPath) {

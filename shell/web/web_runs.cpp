@@ -143,6 +143,22 @@ bool startRun(Run kind) {
     return true;
 }
 
+// The replay handed over, read as kwsim reads a file, with frames to watch
+// or race (`what`): false, with readMessage saying why, when it does not read
+// or holds no frame.
+bool readHandedOver(Replay& replay, const char* what) {
+    const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
+    handedOver.clear();
+    if (!read) return false;
+    // kwsim takes a replay without frames (its world stays at the start), but
+    // there is nothing to watch or race in it: the game in progress goes on.
+    if (replay.steps.empty()) {
+        readMessage = std::string("it holds no frame to ") + what + " (the file is empty, or holds comments alone)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool startGameRun() { return startRun(Run::game); }
@@ -163,15 +179,7 @@ EMSCRIPTEN_KEEPALIVE char* kwReplayBuffer(int size) {
 // Either way kwReplayMessage says what the reader said.
 EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
     Replay replay;
-    const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
-    handedOver.clear();
-    if (!read) return 0;
-    // kwsim takes a replay without frames (its world stays at the start), but
-    // there is nothing to watch in it: the game in progress goes on.
-    if (replay.steps.empty()) {
-        readMessage = "it holds no frame to watch (the file is empty, or holds comments alone)";
-        return 0;
-    }
+    if (!readHandedOver(replay, "watch")) return 0;
     endRun();  // the watch below must not point at a replay in use
     watched = std::move(replay);
     host.raceAgainst(nullptr);
@@ -185,13 +193,7 @@ EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
 // kwReplayMessage says what the reader said.
 EMSCRIPTEN_KEEPALIVE int kwRaceReplay() {
     Replay replay;
-    const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
-    handedOver.clear();
-    if (!read) return 0;
-    if (replay.steps.empty()) {
-        readMessage = "it holds no frame to race (the file is empty, or holds comments alone)";
-        return 0;
-    }
+    if (!readHandedOver(replay, "race")) return 0;
     endRun();  // the ghost is worked out through the one world
     std::string why;
     ghost.workOut(replay, why);
