@@ -32,7 +32,6 @@ public:
     void afterFrame(bool levelComplete, bool gameOver);
     void afterFrame() { afterFrame(sawLevelComplete_, sawGameOver_); }
 
-    const Ghost& ghost() const { return *ghost_; }
     const Splits& playerSplits() const { return player_; }
     // The differences at every place so far, as kwsim --ghost prints them.
     std::string differences() const;
