@@ -24,6 +24,24 @@ echo "== Frames at 1536x864 under Xvfb with llvmpipe"
 "$xvfb" "$build/bench/frame_bench_sdl" 300 5
 
 echo
+echo "== A frame raced against a ghost beside the same frame without: instructions, which no other load changes"
+echo "   (callgrind, with Mesa's rasterizer in the drawing thread), frames 151 to 300 of the winning run: the ghost"
+echo "   (the run at 144 frames a second) drawn in each, and the difference from the first platform on"
+"$xvfb" bash -c '
+  count() {
+    LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no --toggle-collect="*countedFrames*" \
+      --callgrind-out-file=/dev/null "$1/bench/frame_bench_sdl" --count "$2" "$3" 2>&1 | awk "/Collected/ {print \$4}"
+  }
+  dir=$(mktemp -d)
+  for what in run race; do for frames in 150 300; do count "$1" $what $frames >"$dir/$what-$frames" & done; done
+  wait
+  run=$(( $(cat "$dir/run-300") - $(cat "$dir/run-150") )); race=$(( $(cat "$dir/race-300") - $(cat "$dir/race-150") ))
+  rm -r "$dir"
+  printf "run  %12d instructions a frame\nrace %12d instructions a frame   %+.2f%% (goal at most 2%%)\n" \
+    $((run / 150)) $((race / 150)) "$(echo "100 * ($race - $run) / $run" | bc -l)"
+' _ "$build"
+
+echo
 echo "== Start-up: exec to the first presented frame (median of 9, alternating)"
 "$xvfb" bash -c '
   measure() { KW_START_NS=$(date +%s%N) LD_PRELOAD="$1/bench/first_swap.so" "${@:2}" 2>&1 >/dev/null | awk "/first-frame-ms/ {print \$2}"; }

@@ -35,6 +35,11 @@ void drawTerrain(const KWterrain& t);
 void drawCritter(const KWcritter& c);
 void drawBullet(const KWbullet& b);
 void drawCharacter(const KWcharacter& p);
+// A race's drawing (ghost_draw.cpp): the ghost's outline, the mark where its
+// run ended, and the difference to it as text.
+void drawGhost(const Rect& box);
+void drawGhostEnd(const Rect& box, bool died);
+void drawRaceText(const char* text, RaceTextPlace place);
 
 // Readies the stroke font once per process, once a context is current. Returns
 // false, after one line on standard error, when the font library has no X
@@ -51,6 +56,8 @@ void noteViewTransform(float scrollX);
 bool wellOutsideView(Rect box);
 // The size of a pixel on the world plane, in world units.
 double worldUnitsPerPixel();
+// The width over the height of what the projection shows (0 before the first).
+double viewAspectRatio();
 // Bullets well outside the view are not sent to OpenGL (on by default; the
 // tests switch it off to show that the frames stay the same).
 extern bool cullBulletsOutsideView;
@@ -71,6 +78,9 @@ public:
     void character(const KWcharacter& p) override { drawCharacter(p); }
     void levelCompleteText() override;
     void gameOverText() override;
+    void ghost(const Rect& box) override { drawGhost(box); }
+    void ghostEnd(const Rect& box, bool died) override { drawGhostEnd(box, died); }
+    void raceText(const char* text, RaceTextPlace place) override { drawRaceText(text, place); }
 };
 
 // The back buffer as rows of RGB bytes, top row first.

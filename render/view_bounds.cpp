@@ -26,6 +26,7 @@ void noteProjection(double aspect, int height) {
     viewportHeight = height;
 }
 
+double viewAspectRatio() { return viewAspect; }
 double worldUnitsPerPixel() { return 2 * halfHeightAtWorldPlane / double(viewportHeight); }
 void noteViewTransform(float scrollX) { viewScrollX = scrollX; }
 

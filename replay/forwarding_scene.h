@@ -22,4 +22,7 @@ public:
     void character(const KWcharacter& p) override { if (target) target->character(p); }
     void levelCompleteText() override { if (target) target->levelCompleteText(); }
     void gameOverText() override { if (target) target->gameOverText(); }
+    void ghost(const Rect& box) override { if (target) target->ghost(box); }
+    void ghostEnd(const Rect& box, bool died) override { if (target) target->ghostEnd(box, died); }
+    void raceText(const char* text, RaceTextPlace place) override { if (target) target->raceText(text, place); }
 };

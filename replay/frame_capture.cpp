@@ -15,6 +15,9 @@ void FrameCapture::drawInto(Scene& into) const {
         case Kind::character: into.character(characters_[s.index]); break;
         case Kind::levelComplete: into.levelCompleteText(); break;
         case Kind::gameOver: into.gameOverText(); break;
+        case Kind::ghost: into.ghost(ghostBoxes_[s.index]); break;
+        case Kind::ghostEnd: into.ghostEnd(ghostBoxes_[s.index], s.count == 1); break;
+        case Kind::raceText: into.raceText(raceTexts_[s.index].c_str(), RaceTextPlace(s.count)); break;
         }
     }
 }
@@ -25,6 +28,8 @@ void FrameCapture::clear() {
     critters_.clear();
     bullets_.clear();
     characters_.clear();
+    ghostBoxes_.clear();
+    raceTexts_.clear();
     levelComplete_ = gameOver_ = false;
     keep(Kind::clear);
     ForwardingScene::clear();
@@ -89,4 +94,22 @@ void FrameCapture::gameOverText() {
     keep(Kind::gameOver);
     gameOver_ = true;
     ForwardingScene::gameOverText();
+}
+
+void FrameCapture::ghost(const Rect& box) {
+    steps_.push_back({Kind::ghost, 0, ghostBoxes_.size()});
+    ghostBoxes_.push_back(box);
+    ForwardingScene::ghost(box);
+}
+
+void FrameCapture::ghostEnd(const Rect& box, bool died) {
+    steps_.push_back({Kind::ghostEnd, 0, ghostBoxes_.size(), died ? 1u : 0u});
+    ghostBoxes_.push_back(box);
+    ForwardingScene::ghostEnd(box, died);
+}
+
+void FrameCapture::raceText(const char* text, RaceTextPlace place) {
+    steps_.push_back({Kind::raceText, 0, raceTexts_.size(), std::size_t(place)});
+    raceTexts_.emplace_back(text);
+    ForwardingScene::raceText(text, place);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "forwarding_scene.h"
@@ -30,15 +31,18 @@ public:
     void character(const KWcharacter& p) override;
     void levelCompleteText() override;
     void gameOverText() override;
+    void ghost(const Rect& box) override;
+    void ghostEnd(const Rect& box, bool died) override;
+    void raceText(const char* text, RaceTextPlace place) override;
 
 private:
     enum class Kind { clear, backdrop, reset, view, corridor, centreLine, terrain, critter, bullets, character,
-                      levelComplete, gameOver };
+                      levelComplete, gameOver, ghost, ghostEnd, raceText };
     struct Step {
         Kind kind;
         float scrollX = 0;      // for view
-        std::size_t index = 0;  // for the objects: into their own list below
-        std::size_t count = 0;  // for bullets: how many from there
+        std::size_t index = 0;  // for the objects: into their own list below; for a race's steps, into theirs
+        std::size_t count = 0;  // for bullets: how many from there; for ghostEnd, 1 when it died; for raceText, its place
     };
     void keep(Kind kind) { steps_.push_back({kind}); }
 
@@ -47,6 +51,8 @@ private:
     std::vector<KWcritter> critters_;
     std::vector<KWbullet> bullets_;
     std::vector<KWcharacter> characters_;
+    std::vector<Rect> ghostBoxes_;
+    std::vector<std::string> raceTexts_;
     bool levelComplete_ = false;
     bool gameOver_ = false;
 };

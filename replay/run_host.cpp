@@ -14,7 +14,15 @@ void RunHost::recordGame(std::function<void(const std::string& line)> writeLine)
     writeLine_ = std::move(writeLine);
     framesRecorded_ = 0;
     capture_.target = &screen_;
+    if (race_) race_->start();
     writeLine_(replayFrequencyLine(live_.counterFrequency()));
+}
+
+void RunHost::raceAgainst(const Ghost* ghost) {
+    race_.reset();
+    if (!ghost) return;
+    race_.emplace(*ghost);
+    race_->target = &capture_;
 }
 
 void RunHost::watchReplay(const Replay& replay, std::function<void()> ended) {
@@ -48,6 +56,7 @@ bool RunHost::frame() {
     takeLiveRecord(live_, inputRecord);
     std::string line;
     const bool ok = stepRecordedFrame(line);
+    if (race_) race_->afterFrame();
     ++framesRecorded_;
     if (writeLine_) writeLine_(line);
     return ok;

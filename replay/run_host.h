@@ -1,9 +1,11 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "frame_capture.h"
+#include "race.h"
 #include "replay_script.h"
 #include "replay_watch.h"
 #include "game_host.h"
@@ -14,6 +16,8 @@
 // gets becomes a replay line), or a replay watched at its recorded pace on the
 // live counter (its lines fed back as the records). The world draws through
 // drawing(), which passes every step on to the screen and keeps the last frame.
+// A recorded game may race a ghost: its frames then pass through the race
+// first (race.h), and its recording is an ordinary run's.
 class RunHost : public GameHost {
 public:
     RunHost(LiveInput& live, Scene& screen);
@@ -25,8 +29,13 @@ public:
     // outlive the watch. `ended` runs once, after the pass in which its last
     // frame ran (on the first pass for a replay without frames).
     void watchReplay(const Replay& replay, std::function<void()> ended);
+    // The games recorded from the next recordGame on race this ghost (null:
+    // none), which must outlive them. A replay watched races nothing.
+    void raceAgainst(const Ghost* ghost);
+    // The race of the game in progress, or null.
+    const Race* race() const { return race_ && !watching_ ? &*race_ : nullptr; }
 
-    Scene& drawing() { return capture_; }
+    Scene& drawing() { return race_ && !watching_ ? static_cast<Scene&>(*race_) : capture_; }
     bool watching() const { return watching_; }
     // The frames of the run so far (recorded, or watched).
     long long framesRun() const;
@@ -52,6 +61,7 @@ private:
     LiveInput& live_;
     Scene& screen_;
     FrameCapture capture_;  // the world's scene: draws into screen_, and keeps the last frame
+    std::optional<Race> race_;  // before the capture, in a race
     bool watching_ = false;
     std::function<void(const std::string&)> writeLine_;
     long long framesRecorded_ = 0;

@@ -248,7 +248,10 @@ int main(int argc, char** argv) {
 
     Verifiers::Options verifying;
     verifying.count = verifierCount;
-    verifying.program = "/proc/self/exe";
+    // This very program, by its path (so that its verifiers show as kwruns in ps and top).
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    verifying.program = length > 0 ? std::string(self, std::size_t(length)) : "/proc/self/exe";
     for (const std::string& assignment : limitAssignments()) {
         verifying.arguments.push_back("--limit");
         verifying.arguments.push_back(assignment);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "render/render.h"
+#include "replay/ghost_file.h"
 #include "replay/replay_script.h"
 #include "replay/run_host.h"
 #include "shell/game_window.h"
@@ -21,10 +22,11 @@
 namespace {
 
 const char usage[] =
-    "usage: kwplay --record FILE\n"
+    "usage: kwplay --record FILE [--ghost GHOST]\n"
     "       kwplay [--exit] SCRIPT\n"
     "With --record, plays the game exactly as kwshooter does and writes every frame\n"
-    "the world runs to FILE as a replay script for kwsim, flushed line by line.\n"
+    "the world runs to FILE as a replay script for kwsim, flushed line by line;\n"
+    "with --ghost, the game races the recording GHOST, as kwshooter --ghost does.\n"
     "Otherwise plays the replay script (standard input for -) in the game window at\n"
     "its recorded pace; the keys do nothing but Escape (quit) and F1 (fullscreen).\n"
     "After the last frame the picture stays until Escape or the window is closed;\n"
@@ -101,6 +103,7 @@ int play(const Replay& replay, bool exitAtEnd) {
 int main(int argc, char** argv) {
     const char* recordPath = nullptr;
     const char* scriptPath = nullptr;
+    const char* ghostPath = nullptr;
     bool exitWhenDone = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--record") == 0) {
@@ -109,6 +112,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             recordPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--ghost") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kwplay: --ghost needs a file name\n%s", usage);
+                return 2;
+            }
+            ghostPath = argv[++i];
         } else if (std::strcmp(argv[i], "--exit") == 0) {
             exitWhenDone = true;
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -127,6 +136,17 @@ int main(int argc, char** argv) {
     if (recordPath && (scriptPath || exitWhenDone)) {
         std::fprintf(stderr, "kwplay: --record takes no script and no --exit\n%s", usage);
         return 2;
+    }
+    if (ghostPath && !recordPath) {
+        std::fprintf(stderr, "kwplay: --ghost races a game you play: it goes with --record FILE\n%s", usage);
+        return 2;
+    }
+    // Worked out before the window opens (the world is reset after it), and
+    // refused in kwsim's words.
+    Ghost ghost;
+    if (ghostPath) {
+        if (!loadGhost(ghostPath, "kwplay", ghost)) return 2;
+        host.raceAgainst(&ghost);
     }
     if (recordPath) return record(recordPath);
     if (!scriptPath) {

@@ -7,6 +7,8 @@
 
 #include "lib/line_output.h"
 #include "lib/png_frame.h"
+#include "replay/ghost_file.h"
+#include "replay/race.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "world/input_record.h"
@@ -18,11 +20,16 @@ namespace {
 
 const char usage[] =
     "usage: kwsim [--final] [--png FILE] [SCRIPT]\n"
+    "       kwsim --ghost GHOST [--png FILE] [SCRIPT]\n"
     "Runs the game world headless from a replay script (standard input when SCRIPT\n"
     "is absent or -) and prints the world after every frame as JSON Lines.\n"
-    "  --final      print only the last frame's line\n"
-    "  --png FILE   also draw the last frame with the game's OpenGL code at 1536x864\n"
-    "               and write it to FILE as a PNG image; needs an X display (DISPLAY)\n";
+    "  --final        print only the last frame's line\n"
+    "  --png FILE     also draw the last frame with the game's OpenGL code at 1536x864\n"
+    "                 and write it to FILE as a PNG image; needs an X display (DISPLAY)\n"
+    "  --ghost GHOST  race the script against the recording GHOST instead: print the\n"
+    "                 difference to it at each of the corridor's sixteen platforms and\n"
+    "                 at the end, one line each (the script's time there less the\n"
+    "                 ghost's, in seconds); --png draws the ghost in the picture too\n";
 
 }  // namespace
 
@@ -31,6 +38,7 @@ int main(int argc, char** argv) {
     bool finalOnly = false;
     const char* path = nullptr;
     const char* pngPath = nullptr;
+    const char* ghostPath = nullptr;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--final") == 0) {
             finalOnly = true;
@@ -40,6 +48,12 @@ int main(int argc, char** argv) {
                 return 2;
             }
             pngPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--ghost") == 0) {
+            if (i + 1 >= argc) {
+                std::fprintf(stderr, "kwsim: --ghost needs a file name\n%s", usage);
+                return 2;
+            }
+            ghostPath = argv[++i];
         } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
             std::fputs(usage, stdout);
             return 0;
@@ -54,8 +68,16 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (ghostPath && finalOnly) {
+        std::fprintf(stderr, "kwsim: --ghost prints the differences, not the world's lines: it takes no --final\n%s",
+                     usage);
+        return 2;
+    }
     Replay replay;
     if (!loadReplay(path, "kwsim", replay)) return 2;
+    // Worked out before the run, through the same world, which it leaves reset.
+    Ghost ghost;
+    if (ghostPath && !loadGhost(ghostPath, "kwsim", ghost)) return 2;
 
     PngFrame png;
     if (pngPath) {
@@ -65,16 +87,25 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    FrameReport last;
-    LineOutput lines;
-    runReplay(replay, pngPath ? png.scene() : nullptr, [&](const FrameReport& report) {
-        if (finalOnly)
-            last = report;
-        else
-            lines.frame(report.frame, frameTime, report.levelComplete, report.gameOver);
-    });
-    if (finalOnly && last.frame > 0) lines.frame(last.frame, frameTime, last.levelComplete, last.gameOver);
-    const bool written = lines.finish();
+    bool written = true;
+    if (ghostPath) {
+        Race race(ghost);
+        race.target = pngPath ? png.scene() : nullptr;
+        runReplay(replay, &race, [&](const FrameReport& report) { race.afterFrame(report.levelComplete, report.gameOver); });
+        const std::string differences = race.differences();
+        written = std::fwrite(differences.data(), 1, differences.size(), stdout) == differences.size();
+    } else {
+        FrameReport last;
+        LineOutput lines;
+        runReplay(replay, pngPath ? png.scene() : nullptr, [&](const FrameReport& report) {
+            if (finalOnly)
+                last = report;
+            else
+                lines.frame(report.frame, frameTime, report.levelComplete, report.gameOver);
+        });
+        if (finalOnly && last.frame > 0) lines.frame(last.frame, frameTime, last.levelComplete, last.gameOver);
+        written = lines.finish();
+    }
     if (pngPath) {
         std::string error;
         if (!png.save(pngPath, error)) {

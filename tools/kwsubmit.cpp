@@ -1,5 +1,6 @@
 // kwsubmit: sends a recording (kwplay --record's, or any replay file) to a run
-// archive (kwruns) and prints its rank. The player's name, the archive's
+// archive (kwruns) and prints its rank; or writes one of the archive's runs to
+// a file (--fetch), a ghost to race. The player's name, the archive's
 // address and each name's key are kept in $XDG_CONFIG_HOME/kwshooter/archive.json
 // (~/.config/kwshooter/ without it), readable by the user alone.
 #include <fcntl.h>
@@ -17,6 +18,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "replay/replay_script.h"
+
 using nlohmann::json;
 namespace fs = std::filesystem;
 
@@ -24,6 +27,7 @@ namespace {
 
 const char usage[] =
     "usage: kwsubmit [--archive URL] [--name NAME] [--key KEY] [--board main|open] FILE\n"
+    "       kwsubmit [--archive URL] --fetch ID|best FILE\n"
     "Submits the recording FILE to the run archive at URL (default: the last one\n"
     "used, else http://127.0.0.1:8080) under NAME (default: the last one used) and\n"
     "prints its rank. A name's first run claims it: its key is kept in\n"
@@ -31,7 +35,9 @@ const char usage[] =
     "key of a name claimed elsewhere (another machine, or the game's page), kept\n"
     "from then on. A run refused from the main board says why, and (from a terminal)\n"
     "offers the open board; a run that waits for a moderator says so, and a later\n"
-    "kwsubmit says when it was approved, or why not.\n";
+    "kwsubmit says when it was approved, or why not.\n"
+    "--fetch writes the archive's run ID (best: the main board's first) to FILE, its\n"
+    "recording up to its completing frame: a ghost for kwshooter --ghost FILE.\n";
 
 fs::path configPath() {
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
@@ -122,6 +128,63 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// The archive's refusal of a request, in its own words.
+std::string refusal(const httplib::Result& res) {
+    const json answer = json::parse(res->body, nullptr, false);
+    return "the archive answered " + std::to_string(res->status) + ": " +
+           (answer.is_object() ? answer.value("error", res->body) : res->body);
+}
+
+// --fetch: the run's recording, read as kwsim reads a script before it is
+// written (through a file beside, renamed into place: never half a run).
+int fetchRun(std::string archive, const std::string& which, const std::string& file) {
+    while (!archive.empty() && archive.back() == '/') archive.pop_back();
+    const bool best = which == "best";
+    if (!best && (which.empty() || which.size() > 18 || which.find_first_not_of("0123456789") != std::string::npos)) {
+        std::cerr << "kwsubmit: --fetch takes a run's number or best, not '" << which << "'\n" << usage;
+        return 2;
+    }
+    httplib::Client client(archive);
+    if (!client.is_valid())
+        return fail("'" + archive + "' is not an archive address (http://HOST:PORT or https://...)");
+    client.set_connection_timeout(10);
+    client.set_read_timeout(60);
+    std::string id = which;
+    if (best) {
+        const auto res = client.Get("/api/board?board=main&limit=1");
+        if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
+        if (res->status != 200) return fail("no board: " + refusal(res));
+        const json board = json::parse(res->body, nullptr, false);
+        if (!board.is_object() || !board["runs"].is_array()) return fail("the archive's board does not read");
+        if (board["runs"].empty()) return fail("the archive's main board has no run yet");
+        id = std::to_string(board["runs"][0].value("id", 0LL));
+    }
+    const auto res = client.Get("/api/runs/" + id + "/replay");
+    if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
+    if (res->status != 200) return fail("no run " + id + ": " + refusal(res));
+    Replay replay;
+    std::string message;
+    if (!readReplay(std::string_view(res->body), replay, message))
+        return fail("run " + id + " is not a recording kwsim accepts: " + message);
+    const std::string partial = file + ".part";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out << res->body;
+        out.close();
+        if (!out) {
+            std::remove(partial.c_str());
+            return fail("cannot write '" + file + "'");
+        }
+    }
+    if (std::rename(partial.c_str(), file.c_str()) != 0) {
+        const std::string why = std::strerror(errno);
+        std::remove(partial.c_str());
+        return fail("cannot write '" + file + "': " + why);
+    }
+    std::printf("run %s written to %s: kwshooter --ghost %s races it\n", id.c_str(), file.c_str(), file.c_str());
+    return 0;
+}
+
 // The runs sent from here that wait for a moderator, by archive.
 json& pendingHere(json& data, const std::string& archive) {
     if (!data["pending"].is_object()) data["pending"] = json::object();
@@ -177,7 +240,7 @@ int main(int argc, char** argv) {
     Config config = readConfig(path);
     std::string archive = config.data.value("archive", "http://127.0.0.1:8080");
     std::string name = config.data.value("name", "");
-    std::string board = "main", givenKey;
+    std::string board = "main", givenKey, fetch;
     const char* file = nullptr;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -192,6 +255,8 @@ int main(int argc, char** argv) {
             givenKey = argv[++i];
         } else if (arg == "--board" && i + 1 < argc) {
             board = argv[++i];
+        } else if (arg == "--fetch" && i + 1 < argc) {
+            fetch = argv[++i];
         } else if (arg[0] != '-' && !file) {
             file = argv[i];
         } else {
@@ -203,6 +268,7 @@ int main(int argc, char** argv) {
         std::cerr << usage;
         return 2;
     }
+    if (!fetch.empty()) return fetchRun(archive, fetch, file);
     if (name.empty()) return fail("no name yet: give one with --name NAME (it is kept for the next runs)");
     while (!archive.empty() && archive.back() == '/') archive.pop_back();
 

@@ -30,6 +30,7 @@ static float measureFrameTime() {
     const std::int64_t now = queryCounter();
     float dt = 0;
     if (counterFrequency > 0) dt = float(double(now - lastCounter) / double(counterFrequency));
+    ticksRun += now - lastCounter;
     lastCounter = now;
     frameTime = dt;
     return dt;
@@ -104,6 +105,11 @@ void drawWorld() {
     drawView();
     drawObjects();
 }
+
+// Kept in ticks and divided once: two runs at different frame rates that
+// reach the same moment get the same double (the division rounds the exact
+// quotient, while the ticks are below 2^53: 285 years at a microsecond).
+double worldSeconds() { return counterFrequency > 0 ? double(ticksRun) / double(counterFrequency) : 0; }
 
 // The start state is a world of start values: the reset puts it back.
 void resetWorld() { restoreSnapshot(WorldSnapshot{}); }

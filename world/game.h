@@ -19,6 +19,12 @@ void playFrame(float dt);
 // are not drawn). For a host that shows a world waiting for its first frame.
 void drawWorld();
 
+// The world's time: the seconds that its frames have measured in all, from
+// the counter (0 before the first frame, and without a counter). A display
+// switch's new initGame leaves it running on. The hosts that race a ghost
+// compare runs by it.
+double worldSeconds();
+
 // Puts the world back to its start values (for hosts that run many worlds in one
 // process: tests, benchmarks, the fuzzer). The game itself never calls it.
 void resetWorld();

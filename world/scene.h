@@ -2,10 +2,16 @@
 
 #include <span>
 
+#include "vec2.h"
+
 class KWterrain;
 class KWcharacter;
 class KWcritter;
 class KWbullet;
+
+// Where a race writes its difference to the ghost: in a corner while the
+// game goes on, or under the end-of-game text that the frame drew.
+enum class RaceTextPlace { corner, underLevelComplete, underGameOver };
 
 // The drawing that the frame asks for, at fixed places in the frame. render/
 // draws it with OpenGL; a host without a context (the replay tool, the tests,
@@ -28,6 +34,15 @@ public:
     virtual void character(const KWcharacter&) {}
     virtual void levelCompleteText() {}
     virtual void gameOverText() {}
+
+    // A race against a ghost: a host that races one asks for these, the
+    // world's rules never do (with no ghost, a frame is what it always was).
+    // The ghost is the player's box in outline, drawn just before the player
+    // and so under it; once its run has ended, the mark where it ended
+    // instead. After the frame, the difference to the ghost as text.
+    virtual void ghost(const Rect& /*box*/) {}
+    virtual void ghostEnd(const Rect& /*box*/, bool /*died*/) {}
+    virtual void raceText(const char* /*text*/, RaceTextPlace /*place*/) {}
 };
 
 // Never null; the host may point it at its own scene before initGame.

@@ -23,6 +23,7 @@ struct WorldState {
     std::int64_t lastCounter = 0;
     bool frameTimerStarted = false; // false until the first frame takes counterAtStart
     float frameTime = 0;            // the dt the latest frame measured, for hosts that print it
+    std::int64_t ticksRun = 0;      // the counter's ticks that every frame so far measured: the world's time
 };
 
 extern WorldState world;
@@ -40,6 +41,7 @@ inline constexpr std::int64_t& counterAtStart = world.counterAtStart;
 inline constexpr std::int64_t& lastCounter = world.lastCounter;
 inline constexpr bool& frameTimerStarted = world.frameTimerStarted;
 inline constexpr float& frameTime = world.frameTime;
+inline constexpr std::int64_t& ticksRun = world.ticksRun;
 
 // For hosts that run many worlds in one process or search from a state (tests,
 // benchmarks, the fuzzer, kwsolve): a copy of the whole world, and putting it back.

@@ -7,8 +7,18 @@
 //   bullets  the same with 10,000 bullets in flight beyond the view
 //   game     the game's own loop: shell, world and drawing (runGame)
 //   game+pad the same with a gamepad plugged in (SDL's virtual joystick)
-// and prints the rates and their ratios to the minimal scene, and what reading
-// the pads costs a frame.
+//   run      the winning replay's frames, each drawn as the game draws it
+//   race     the same frames raced against the winning run at 144 frames a
+//            second: the ghost drawn in each, the difference written from the
+//            first platform on (the race's whole cost, world-side and GL)
+// and prints the rates and their ratios to the minimal scene, what reading
+// the pads costs a frame, and what the race costs a frame beside the run, with
+// the drawing and without it (its bookkeeping alone).
+//
+// frame_bench_sdl --count run|race FRAMES draws only the first FRAMES frames of
+// the run or the race, in countedFrames, for an instruction count that no
+// other load on the machine changes (bench/run-benchmarks.sh runs both under
+// callgrind, with Mesa's rasterizer in the drawing thread).
 #include <GL/gl.h>
 #include <SDL.h>
 
@@ -21,6 +31,10 @@
 #include <vector>
 
 #include "render/render.h"
+#include "replay/ghost.h"
+#include "replay/race.h"
+#include "replay/replay_run.h"
+#include "replay/replay_script.h"
 #include "shell/game_window.h"
 #include "shell/gamepad.h"
 #include "shell/live_play.h"
@@ -112,8 +126,26 @@ private:
 };
 
 struct Rates {
-    std::vector<double> bare, minimal, drawing, bullets, game, gameWithPad;
+    std::vector<double> bare, minimal, drawing, bullets, game, gameWithPad, run, race;
+    std::vector<double> runSteps, raceSteps;  // seconds a frame with nothing drawn
 };
+
+// A replay's frames through `drawing`, every one drawn, a buffer swap after
+// each when there is a window; with a race, its bookkeeping after each too.
+// Seconds a frame.
+double replayFrames(const Replay& replay, Scene* drawing, Race* race, GLWindow* window) {
+    resetWorld();
+    if (race) race->start();
+    const auto start = Clock::now();
+    runReplay(replay, drawing, [&](const FrameReport& r) {
+        if (race) race->afterFrame(r.levelComplete, r.gameOver);
+        if (window) window->swap();
+    }, true);
+    if (window) glFinish();
+    long long frames = 0;
+    for (const ReplayStep& step : replay.steps) frames += step.frames;
+    return secondsSince(start) / double(frames);
+}
 
 // A pad plugged in for a while (SDL's virtual joystick).
 class VirtualPad {
@@ -186,6 +218,11 @@ void addBulletsBeyondTheView(int count) {
     }
 }
 
+// The frames that --count counts, apart, so that callgrind can collect them alone.
+[[gnu::noinline]] void countedFrames(const Replay& replay, Scene* drawing, Race* race, GLWindow* window) {
+    replayFrames(replay, drawing, race, window);
+}
+
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -195,7 +232,7 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-    const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
+    const int rounds = argc == 3 ? std::atoi(argv[2]) : 5;
     // The game starts SDL's game controllers too; a hidden or unfocused
     // window still reads its pads here.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
@@ -208,6 +245,39 @@ int main(int argc, char** argv) {
     GLScene glScene;
     Scene none;
     Rates rates;
+    Replay run, fast;
+    if (!loadReplay(REPLAY_DIR "/win.replay", "frame_bench_sdl", run) ||
+        !loadReplay(REPLAY_DIR "/ghosts/win_144fps.replay", "frame_bench_sdl", fast))
+        return 1;
+    Ghost ghost;
+    std::string why;
+    ghost.workOut(fast, why);
+    Race race(ghost), raceUndrawn(ghost);
+    race.target = &glScene;
+    raceUndrawn.target = &none;
+
+    if (argc == 4 && std::string(argv[1]) == "--count") {
+        const bool racing = std::string(argv[2]) == "race";
+        Replay first = run;  // its first frames
+        long long left = std::atoll(argv[3]);
+        for (auto step = first.steps.begin(); step != first.steps.end(); ++step) {
+            if (left <= 0) {
+                first.steps.erase(step, first.steps.end());
+                break;
+            }
+            step->frames = std::min<std::int64_t>(step->frames, left);
+            left -= step->frames;
+        }
+        GLWindow window;
+        std::string error;
+        if (!window.open(W, H, true, error)) {
+            std::fprintf(stderr, "frame_bench_sdl: %s\n", error.c_str());
+            return 1;
+        }
+        countedFrames(first, racing ? static_cast<Scene*>(&race) : &glScene, racing ? &race : nullptr, &window);
+        SDL_Quit();
+        return 0;
+    }
 
     for (int round = 0; round < rounds; ++round) {
         {
@@ -262,6 +332,22 @@ int main(int argc, char** argv) {
             glFinish();
             rates.bullets.push_back(frames / secondsSince(start));
             scene = &none;
+
+            // Side by side, which goes first alternating from round to round.
+            for (int order = 0; order < 2; ++order) {
+                if ((order == 0) == (round % 2 == 0))
+                    rates.run.push_back(1 / replayFrames(run, &glScene, nullptr, &window));
+                else
+                    rates.race.push_back(1 / replayFrames(run, &race, &race, &window));
+            }
+        }
+        for (int order = 0; order < 2; ++order) {
+            for (int again = 0; again < 20; ++again) {
+                if ((order == 0) == (round % 2 == 0))
+                    rates.runSteps.push_back(replayFrames(run, &none, nullptr, nullptr));
+                else
+                    rates.raceSteps.push_back(replayFrames(run, &raceUndrawn, &raceUndrawn, nullptr));
+            }
         }
         rates.game.push_back(gameLoopRate(frames, false, glScene, none));
         rates.gameWithPad.push_back(gameLoopRate(frames, true, glScene, none));
@@ -273,14 +359,19 @@ int main(int argc, char** argv) {
     std::printf("%-8s %10s %10s\n", "loop", "frames/s", "/minimal");
     for (auto [name, list] : {std::pair{"bare", &rates.bare}, {"minimal", &rates.minimal},
                               {"drawing", &rates.drawing}, {"bullets", &rates.bullets}, {"game", &rates.game},
-                              {"game+pad", &rates.gameWithPad}})
+                              {"game+pad", &rates.gameWithPad}, {"run", &rates.run}, {"race", &rates.race}})
         std::printf("%-8s %10.1f %9.1f%%\n", name, median(*list), 100 * median(*list) / minimal);
     std::printf("bullets/drawing: %.1f%% (10,000 bullets beyond the view against none; goal at least 90%%)\n",
                 100 * median(rates.bullets) / median(rates.drawing));
     std::printf("game+pad/game: %.1f%%; an empty round of events (SDL's pump, the pads read): %.0f ns with\n"
                 "no pad, %.0f ns with one\n",
                 100 * median(rates.gameWithPad) / median(rates.game), readNone, readOne);
-    std::printf("(%d frames a loop at %dx%d, median of %d alternating rounds; the game loop includes\n"
-                " opening and closing its window)\n", frames, W, H, rounds);
+    std::printf("race/run: a frame costs %.1f%% more with the ghost (goal at most 2%%): %.3f ms against %.3f ms;\n"
+                "nothing drawn, the world's step and the race's bookkeeping: %.2f us against %.2f us a frame (%+.1f%%)\n",
+                100 * (median(rates.run) / median(rates.race) - 1), 1e3 / median(rates.race), 1e3 / median(rates.run),
+                1e6 * median(rates.raceSteps), 1e6 * median(rates.runSteps),
+                100 * (median(rates.raceSteps) / median(rates.runSteps) - 1));
+    std::printf("(%d frames a loop at %dx%d, the run and the race the winning replay's 1,032; median of %d\n"
+                " alternating rounds; the game loop includes opening and closing its window)\n", frames, W, H, rounds);
     return 0;
 }

@@ -1,6 +1,7 @@
 // The board page: the archive's runs, fastest first, a page at a time. Every
 // name goes in as text (textContent), never as markup. Watch opens the game
 // page on the run by its link; a run too long for a link offers its file.
+// Race opens the game page racing the run, which that page fetches itself.
 "use strict";
 
 (() => {
@@ -49,6 +50,16 @@
     }
   }
 
+  // The game page racing the run as a ghost: it fetches the run by its number,
+  // so any run can be raced, a long one too.
+  function raceLink(id) {
+    const race = document.createElement("a");
+    race.href = "index.html#race=" + Number(id);
+    race.className = "race";
+    race.textContent = "Race";
+    return race;
+  }
+
   // The times as the board shows them: to the millisecond, with as many more digits as tell
   // a time from a neighbour's that looks the same; a time equal to a neighbour's is a tie
   // (the earlier run ranks first).
@@ -85,7 +96,7 @@
       share.className = "share";
       share.textContent = "Share";
       share.addEventListener("click", (event) => watch(event, run.id, button, true));
-      watchCell.append(button, " ", share);
+      watchCell.append(button, " ", share, " ", raceLink(run.id));
       body.appendChild(row);
     }
     state.page = page;

@@ -3,6 +3,7 @@
 // --pre-js). The game (web_runs.cpp) records each game as kwplay --record
 // does, with the replay library's writer, and reads a replay handed to it with
 // the library's reader, as kwsim reads a file: the page only carries the bytes.
+// Games race ghosts too (the races, below).
 //
 // The runs' state is kwRuns.state; the page's own (the question, the keys,
 // the end) is kwPage's, which a run asks to start afresh.
@@ -22,6 +23,9 @@ var kwRuns = (function () {
     watching: null,  // the name of the replay being (or last) watched
     saveUrl: null,  // the object URL of the latest saved recording
     linkRun: null,  // the run in the page's own address: { bytes } or { error }, until played
+    racing: null,  // the ghost the games race: { name }, until the player plays alone or watches
+    watchedRun: null,  // the replay watched last, to race: { name, bytes }
+    raceAtOpening: null,  // the archive's run in the address (#race=ID): { id, bytes } or { id, error }
     // The longest link the page makes, in characters. About 2.5 characters
     // hold a frame of a recording at 60 frames a second: some 50 seconds of
     // play, more than a winning run takes. Every browser opens far longer
@@ -92,6 +96,7 @@ var kwRuns = (function () {
     document.body.classList.toggle("over", runs.kind === "game" && runs.over);
     // Only a game that completed the level, and only where the site has a run archive.
     element("submit-run").hidden = !(runs.completed && window.kwArchive && kwArchive.configured());
+    updateRaceControls();
   }
 
   // New game is offered once the game is over, and once a run has ended (not
@@ -270,6 +275,9 @@ var kwRuns = (function () {
       return false;
     }
     showRunMessage(said ? name + ": " + said : "");
+    state.racing = null;  // a replay watched ends the race
+    state.watchedRun = { name, bytes };
+    updateRaceControls();
     return true;
   }
 
@@ -381,6 +389,7 @@ var kwRuns = (function () {
     if (state.kind !== "game") return;
     state.completed = true;
     updateRunControls();
+    keepBest();
   }
 
   function runStarted(watching) {
@@ -401,6 +410,8 @@ var kwRuns = (function () {
     } else {
       element("watch-state").textContent = "";
       document.title = "KW Shooter";
+      runs.watchedRun = null;
+      showRaceState();
     }
     updateRunControls();
     Module.canvas.focus();
@@ -439,6 +450,7 @@ var kwRuns = (function () {
   // At the game's start: true when the address holds a run's link, which the
   // page then plays (or says why it cannot) instead of a game.
   function opensRun() {
+    if (opensRace()) return true;
     const linked = state.linkRun;
     if (!linked) return false;
     state.linkRun = null;
@@ -453,6 +465,155 @@ var kwRuns = (function () {
     linkRunBytes(location.hash).then((bytes) => { state.linkRun = { bytes }; },
                                      (error) => { state.linkRun = { error }; })
         .finally(() => removeRunDependency("run-link"));
+  }
+
+  // --- races: a ghost drawn beside the player, from a watched or shared run,
+  // a run of the archive (#race=ID, the board's Race), or the player's best ---
+
+  // The player's best completed run, kept in this browser: { seconds, run, date },
+  // its recording as a link holds it (deflated, in URL-safe base64).
+  const bestItem = "kwBestRun";
+  const raceTag = "#race=";
+
+  function readBest() {
+    try {
+      const best = JSON.parse(localStorage.getItem(bestItem));
+      return best && typeof best.seconds === "number" && typeof best.run === "string" ? best : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  const bestName = (best) => "your best run (" + best.seconds.toFixed(3) + " s)";
+
+  // Not offered in the midst of a game: the player's keys are the game's then.
+  function updateRaceControls() {
+    const midGame = state.kind === "game" && state.playing && !state.over;
+    element("race-run").hidden = !state.watchedRun;
+    element("race-best").hidden = !readBest() || midGame;
+    element("play-alone").hidden = !state.racing || midGame;
+  }
+
+  // What the page says of the race in progress, where it says what is watched.
+  function showRaceState() {
+    if (state.racing) element("watch-state").textContent = "Racing " + state.racing.name + ": New game races it again.";
+  }
+
+  // Hands a recording to the game as the ghost to race, which it reads as kwsim
+  // reads a file: one it rejects changes nothing, and the refusal in kwsim's
+  // words is returned; one it reads ends the run in progress, and a new game
+  // races it (null). The address keeps a race's link (#race=ID) only while
+  // that race is on.
+  function raceBytes(bytes, name, fromLink) {
+    const at = Module._kwReplayBuffer(bytes.length);
+    HEAPU8.set(bytes, at);
+    const before = state.racing;
+    state.racing = { name };  // for the new game's page, as the game starts it
+    const raced = Module._kwRaceReplay() === 1;
+    const said = UTF8ToString(Module._kwReplayMessage());
+    if (!raced) {
+      state.racing = before;
+      return "Cannot race " + name + ": " + said;
+    }
+    if (!fromLink) forgetRaceLink();
+    if (said) showRunMessage(name + ": " + said);
+    return null;
+  }
+
+  function race(bytes, name) {
+    const refused = raceBytes(bytes, name, false);
+    if (refused) showRunMessage(refused, true);
+  }
+
+  function forgetRaceLink() {
+    if (location.hash.startsWith(raceTag)) history.replaceState(null, "", addressWithout());
+  }
+
+  // Started from the page's own handlers, never inside the game's loop.
+  function onRaceWatched() {
+    const run = state.watchedRun;
+    if (run) setTimeout(() => race(run.bytes, run.name), 0);
+  }
+
+  function onRaceBest() {
+    const best = readBest();
+    if (!best) return;
+    linkRunBytes(runLinkTag + best.run).then((bytes) => race(bytes, bestName(best)),
+                                             (e) => showRunMessage("Cannot race " + bestName(best) + ": " + e.message, true));
+  }
+
+  function onPlayAlone() {
+    state.racing = null;
+    forgetRaceLink();
+    setTimeout(() => Module._kwPlayAlone(), 0);
+  }
+
+  // A recorded game that completes the level alive sooner than the best kept
+  // (or with none kept) is the best from now on: its recording up to the
+  // completing frame, which is the frame just run.
+  async function keepBest() {
+    const seconds = Module._kwCompletedSeconds();
+    const best = readBest();
+    if (!(seconds >= 0) || (best && best.seconds <= seconds)) return;
+    const bytes = recordingBytes();
+    try {
+      const link = await runLink(bytes);
+      const run = link.slice(link.indexOf(runLinkTag) + runLinkTag.length);
+      localStorage.setItem(bestItem, JSON.stringify({ seconds, run, date: new Date().toISOString() }));
+    } catch (e) {
+      showRunMessage("Your best run could not be kept in this browser's storage: " + e.message, true);
+      return;
+    }
+    updateRaceControls();
+    showRunMessage("Your best run so far, " + seconds.toFixed(3) + " s, is kept in this browser: Race your best races it.");
+  }
+
+  // The archive's run that the address names, fetched and read before the race
+  // begins; or, when it cannot be, the page's words (and at the page's opening,
+  // when nothing else runs, a game without it).
+  function raceArchiveRun(raced, atOpening) {
+    const name = "run " + raced.id + " of the archive";
+    const refused = raced.error ? "Cannot race " + name + ": " + raced.error.message + "."
+                                : raceBytes(raced.bytes, name, true);
+    if (!refused) return;
+    forgetRaceLink();
+    if (atOpening) Module._kwNewGame();
+    showRunMessage(refused, true);
+  }
+
+  function fetchArchiveRun(fragment) {
+    const id = /^#race=([1-9][0-9]{0,17})$/.exec(fragment);
+    if (!id) return Promise.resolve({ id: fragment.slice(raceTag.length), error: new Error("the link names no run") });
+    if (!window.kwArchive) return Promise.resolve({ id: id[1], error: new Error("this site has no run archive") });
+    return kwArchive.recording(id[1]).then((bytes) => ({ id: id[1], bytes }), (error) => ({ id: id[1], error }));
+  }
+
+  // At the game's start: true when the address names the archive's run to race.
+  function opensRace() {
+    const raced = state.raceAtOpening;
+    if (!raced) return false;
+    state.raceAtOpening = null;
+    setTimeout(() => raceArchiveRun(raced, true), 0);
+    return true;
+  }
+
+  // Before the game starts (a run dependency holds it): the archive's run in the address.
+  function readRaceAtOpening() {
+    if (!location.hash.startsWith(raceTag)) return;
+    addRunDependency("race-run");
+    fetchArchiveRun(location.hash).then((raced) => { state.raceAtOpening = raced; })
+        .finally(() => removeRunDependency("race-run"));
+  }
+
+  function onRaceHashChange() {
+    if (location.hash.startsWith(raceTag)) fetchArchiveRun(location.hash).then((raced) => raceArchiveRun(raced, false));
+  }
+
+  function installRaces() {
+    element("race-run").addEventListener("click", onRaceWatched);
+    element("race-best").addEventListener("click", onRaceBest);
+    element("play-alone").addEventListener("click", onPlayAlone);
+    window.addEventListener("hashchange", onRaceHashChange);
   }
 
   function installRuns() {
@@ -470,11 +631,12 @@ var kwRuns = (function () {
     window.addEventListener("hashchange", onHashChange);
     kwPage.state.onPlayerArrived = playerArrived;
     kwPage.state.onPadStart = onPadStart;
+    installRaces();
     updateRunControls();
     moderationNews();
   }
 
-  Module.preRun = [].concat(Module.preRun || [], readLinkAtOpening);
+  Module.preRun = [].concat(Module.preRun || [], readLinkAtOpening, readRaceAtOpening);
 
   return { state, install: installRuns, runStarted, gameOver, runLine, runEnded, runCompleted, opensRun,
            submitRecording };

@@ -2,7 +2,9 @@
 // one, with the replay library's writer; a replay handed over by the page is
 // read with the library's reader (kwsim's checks and messages) and watched as
 // kwplay plays one (ReplayWatch). One world, so one run at a time: a new run
-// ends the one before, whose recording stays for the page to save.
+// ends the one before, whose recording stays for the page to save. A game may
+// race a ghost, any recording the page hands over, read the same way; every
+// new game races it again until the player plays alone or watches a replay.
 #include "web_runs.h"
 
 #include <emscripten.h>
@@ -10,6 +12,7 @@
 #include <string>
 
 #include "render/render.h"
+#include "replay/ghost.h"
 #include "replay/replay_script.h"
 #include "replay/run_host.h"
 #include "shell/game_window.h"
@@ -41,6 +44,8 @@ bool gameOverShown = false; // the page has heard that the game in progress is o
 
 Replay watched;
 bool completionShown = false;  // the page has heard that the recorded game completed the level
+Ghost ghost;  // the one the games race, while host.race() holds it
+double completedSeconds = -1;  // the world's time of the frame that completed the recorded game, alive
 
 std::string handedOver;   // a replay's bytes, as the page hands them over
 std::string readMessage;  // the reader's word on them
@@ -81,6 +86,7 @@ void pass() {
     // that the run archive ranks: the page offers to submit it.
     if (run == Run::game && gameBegun && !completionShown && host.latestFrameCompletes()) {
         completionShown = true;
+        completedSeconds = worldSeconds();
         showRunCompleted();
     }
     noteGameOver();
@@ -108,6 +114,7 @@ bool startRun(Run kind) {
         gameBegun = false;
         gameOverShown = false;
         completionShown = false;
+        completedSeconds = -1;
         host.recordGame([](const std::string& line) {
             if (!gameBegun && recordingHead.empty()) {
                 recordingHead = line;
@@ -136,6 +143,22 @@ bool startRun(Run kind) {
     return true;
 }
 
+// The replay handed over, read as kwsim reads a file, with frames to watch
+// or race (`what`): false, with readMessage saying why, when it does not read
+// or holds no frame.
+bool readHandedOver(Replay& replay, const char* what) {
+    const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
+    handedOver.clear();
+    if (!read) return false;
+    // kwsim takes a replay without frames (its world stays at the start), but
+    // there is nothing to watch or race in it: the game in progress goes on.
+    if (replay.steps.empty()) {
+        readMessage = std::string("it holds no frame to ") + what + " (the file is empty, or holds comments alone)";
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool startGameRun() { return startRun(Run::game); }
@@ -156,20 +179,49 @@ EMSCRIPTEN_KEEPALIVE char* kwReplayBuffer(int size) {
 // Either way kwReplayMessage says what the reader said.
 EMSCRIPTEN_KEEPALIVE int kwWatchReplay() {
     Replay replay;
-    const bool read = readReplay(std::string_view(handedOver), replay, readMessage);
-    handedOver.clear();
-    if (!read) return 0;
-    // kwsim takes a replay without frames (its world stays at the start), but
-    // there is nothing to watch in it: the game in progress goes on.
-    if (replay.steps.empty()) {
-        readMessage = "it holds no frame to watch (the file is empty, or holds comments alone)";
-        return 0;
-    }
+    if (!readHandedOver(replay, "watch")) return 0;
     endRun();  // the watch below must not point at a replay in use
     watched = std::move(replay);
+    host.raceAgainst(nullptr);
     startRun(Run::watch);
     return 1;
 }
+
+// Reads the replay handed over as a ghost, as kwsim reads a file. One that
+// reads ends the run in progress, is worked out through the world, and the
+// new game races it (1); one that does not changes nothing (0). Either way
+// kwReplayMessage says what the reader said.
+EMSCRIPTEN_KEEPALIVE int kwRaceReplay() {
+    Replay replay;
+    if (!readHandedOver(replay, "race")) return 0;
+    endRun();  // the ghost is worked out through the one world
+    std::string why;
+    ghost.workOut(replay, why);
+    host.raceAgainst(&ghost);
+    startRun(Run::game);
+    return 1;
+}
+
+// A new game without the ghost.
+EMSCRIPTEN_KEEPALIVE void kwPlayAlone() {
+    host.raceAgainst(nullptr);
+    startGameRun();
+}
+
+// Whether the game in progress (or the next) races a ghost.
+EMSCRIPTEN_KEEPALIVE int kwRacing() { return host.race() ? 1 : 0; }
+
+// The race's differences so far, as kwsim --ghost prints them: for the
+// page's tests, which hold them against kwsim's.
+EMSCRIPTEN_KEEPALIVE const char* kwRaceLines() {
+    lineOut = host.race() ? host.race()->differences() : "";
+    return lineOut.c_str();
+}
+
+// The world's time at the frame that completed the recorded game with the
+// player alive, or -1 before one has: the page's best run is the one that
+// completes the level soonest.
+EMSCRIPTEN_KEEPALIVE double kwCompletedSeconds() { return completedSeconds; }
 
 EMSCRIPTEN_KEEPALIVE const char* kwReplayMessage() { return readMessage.c_str(); }
 

@@ -1,33 +1,53 @@
 // kwshooter.exe: the game in a Win32 window with a WGL context.
 #include <windows.h>
 
+#include <string>
+
 #include "render/render.h"
+#include "shell/game_options.h"
 #include "shell/game_window.h"
-#include "shell/live_play.h"
+#include "shell/live_game.h"
 #include "shell/main_loop.h"
 #include "shell/pause_account.h"
 #include "shell/world_lines.h"
+#include "win32_command_line.h"
 #include "win32_gamepads.h"
 #include "win32_live_input.h"
 #include "win32_window_system.h"
 #include "world/scene.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // kwshooter.exe [--ghost FILE], as on Linux.
+    GameOptions options;
+    std::string message;
+    if (!readGameOptions(win32CommandWords(), options, message)) {
+        win32Refuse(message + "\n\n" + gameUsage);
+        return 2;
+    }
+    if (options.help) {
+        MessageBoxA(nullptr, gameUsage, "KW Shooter", MB_OK | MB_ICONINFORMATION);
+        return 0;
+    }
+    GLScene glScene;
+    Win32LiveInput live;
+    LiveGame game(live, glScene);
+    const bool ready = game.prepare(options, message);
+    if (!ready) {
+        win32Refuse(message);
+        return 2;
+    }
     int screenWidth = 0, screenHeight = 0;
     win32ScreenSize(screenWidth, screenHeight);
     setWindowSizeFromDesktop(screenWidth, screenHeight);
     loadXInput();  // none: the keyboard alone plays
     Win32WindowSystem win32;
     windowSystem = &win32;
-    GLScene glScene;
-    scene = &glScene;
-    Win32LiveInput live;
-    LivePlay play(live);
+    scene = &game.drawing();
     pauses.measureOn(win32Counter);
     // KWSHOOTER_WORLD_LINES=FILE: a line of the world after each frame, for the
     // end-to-end tests.
     const double frequency = double(live.counterFrequency());
     return runWithWorldLines(
-        play, [frequency] { return double(win32Counter()) / frequency; },
+        game.host(), [frequency] { return double(win32Counter()) / frequency; },
         [](GameHost& host) { return runGame(host); }, "kwshooter");
 }

@@ -12,6 +12,8 @@
 
 #include "render/render.h"
 #include "replay/frame_capture.h"
+#include "replay/ghost.h"
+#include "replay/race.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "world/input_record.h"
@@ -36,6 +38,8 @@ constexpr Colour centreLineColour{204, 204, 204};
 constexpr Colour terrainColour{178, 255, 127};
 constexpr Colour critterColour{255, 255, 127};
 constexpr Colour playerColour{127, 255, 255};
+constexpr Colour ghostColour{255, 102, 255};
+constexpr Colour white{255, 255, 255};
 
 // Where a point of the world plane lands in the image (top row 0).
 struct Pixel {
@@ -253,4 +257,102 @@ TEST_F(Pixels, LeavingOutBulletsOutsideTheViewChangesNoPixel) {
     }
     EXPECT_GT(culled, 1000) << "bullets outside the view in the compared frames";
     EXPECT_GT(kept, 0) << "bullets inside the view in the compared frames";
+}
+
+namespace {
+
+// A kept frame drawn again with or without the race's steps: the ghost and
+// its mark, and the difference's text. It notes the view's scrollX.
+class RaceSteps : public ForwardingScene {
+public:
+    bool ghosts = true, texts = true;
+    float scroll = 0;
+    void viewTransform(float scrollX) override {
+        scroll = scrollX;
+        ForwardingScene::viewTransform(scrollX);
+    }
+    void ghost(const Rect& box) override { if (ghosts) ForwardingScene::ghost(box); }
+    void ghostEnd(const Rect& box, bool died) override { if (ghosts) ForwardingScene::ghostEnd(box, died); }
+    void raceText(const char* text, RaceTextPlace place) override { if (texts) ForwardingScene::raceText(text, place); }
+};
+
+Replay replayAt(const std::string& path) {
+    std::ifstream in(path);
+    Replay replay;
+    int line = 0;
+    std::string reason;
+    EXPECT_TRUE(parseReplay(in, replay, line, reason)) << path << ": " << reason;
+    return replay;
+}
+
+}  // namespace
+
+// Raced against itself, the ghost lies under the player: each frame is the
+// same picture, pixel for pixel, with the ghost and without, its end mark
+// too. Raced against another run, the ghost is its box in outline in its own
+// colour and nothing else is, and once its run has ended, the mark where it
+// ended; once the player has passed a platform, the difference is written in
+// white in the corner above the corridor, where no white is otherwise.
+TEST_F(Pixels, TheGhostLiesUnderThePlayerOrShowsInItsOwnColour) {
+    enum Look { same, outline, mark, text };
+    struct Case { const char* player; const char* ghost; long frame; Look look; };
+    const Case cases[] = {
+        {"win", "win", 150, same},       {"win", "win", 998, same},   {"win", "win", 1032, same},
+        {"critter_touch", "critter_touch", 209, same},             {"critter_touch", "critter_bullet", 100, outline},
+        {"critter_touch", "critter_bullet", 180, mark},            {"ghosts/win_144fps", "win", 720, text},
+    };
+    FrameCapture capture;
+    RaceSteps steps;
+    steps.target = &gl;
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.player) + " against " + c.ghost + ", frame " + std::to_string(c.frame);
+        Ghost ghost;
+        std::string why;
+        ASSERT_TRUE(ghost.workOut(replayAt(std::string(REPLAY_DIR) + "/" + c.ghost + ".replay"), why)) << what;
+        Race race(ghost);
+        race.target = &capture;
+        gl.renderState();
+        Rect box{};
+        Ghost::Seen seen = Ghost::Seen::nothing;
+        runReplay(replayAt(std::string(REPLAY_DIR) + "/" + c.player + ".replay"), &race, [&](const FrameReport& r) {
+            if (r.frame == c.frame) seen = ghost.at(worldSeconds(), box);
+            race.afterFrame(r.levelComplete, r.gameOver);
+            if (r.frame != c.frame) return;
+            std::vector<unsigned char> frames[2];
+            for (bool withGhost : {false, true}) {
+                steps.ghosts = withGhost;
+                steps.texts = c.look == text && withGhost;
+                capture.drawInto(steps);
+                frames[withGhost] = readBackBuffer(W, H);
+            }
+            image = frames[1];
+            drawnScroll = steps.scroll;
+            if (c.look == same) {
+                EXPECT_TRUE(frames[0] == frames[1]) << what << ": the ghost shows";
+                return;
+            }
+            EXPECT_FALSE(frames[0] == frames[1]) << what << ": the race changes nothing";
+        }, true);
+        resetWorld();
+        if (c.look == same) continue;
+        ASSERT_EQ(seen, c.look == mark ? Ghost::Seen::mark : Ghost::Seen::box) << what;
+        const Pixel lt = onScreen(box.left, box.top, drawnScroll), rb = onScreen(box.right, box.bottom, drawnScroll);
+        const int inBox = countNear(lt.x, lt.y, rb.x + 1, rb.y + 1, ghostColour);
+        EXPECT_EQ(countNear(0, 0, W, H, ghostColour), inBox) << what << ": the ghost's colour outside its box";
+        const float midY = (box.bottom + box.top) / 2, midX = (box.left + box.right) / 2;
+        if (c.look == outline) {
+            EXPECT_GT(inBox, 800) << what;
+            expectColour(box.left + 0.025f, midY, ghostColour, "the middle of the ghost's left edge");
+            expectColour(box.right - 0.025f, midY, ghostColour, "the middle of the ghost's right edge");
+            expectColour(midX, midY, black, "the ghost's middle");
+        } else if (c.look == mark) {
+            expectColour(midX, midY, ghostColour, "the middle of the ghost's cross");
+            const Pixel edge = onScreen(box.left + 0.025f, midY, drawnScroll);
+            EXPECT_EQ(countNear(edge.x - 1, edge.y - 1, edge.x + 2, edge.y + 2, ghostColour), 0)
+                << what << ": the outline is still there";
+        } else {
+            // The band above the corridor: 7.75 % of the height, on its left third.
+            EXPECT_GT(countNear(0, 0, W / 3, H * 775 / 10000, white), 300) << what << ": no difference in the corner";
+        }
+    }
 }

@@ -346,3 +346,60 @@ TEST_F(RenderCalls, ABulletListIsDrawnInItsOrderWithoutThoseWellOutsideTheView) 
     }
     EXPECT_EQ(glCalls, expected);
 }
+
+// A race's drawing: the ghost as four bars inside its box, in one batch (so
+// that the player's quad over the same box covers all of them), its end as two bars
+// inside the box, each in the ghost's magenta; its difference in white in the
+// band of backdrop above the corridor's top, or under the end-of-game text in
+// that text's colour.
+TEST_F(RenderCalls, ARaceDrawsTheGhostItsEndAndItsDifference) {
+    GLScene gl;
+    setProjection(1536, 864);
+    const Rect b{-5.1f, -4.4f, -0.6999302f, 6.979704e-05f};
+    const float w = 0.05f;
+    clearGLCalls();
+    gl.ghost(b);
+    std::vector<GLCall> bars = quad(b.left, b.right, b.top - w, b.top) + quad(b.left, b.right, b.bottom, b.bottom + w) +
+                               quad(b.left, b.left + w, b.bottom + w, b.top - w) +
+                               quad(b.right - w, b.right, b.bottom + w, b.top - w);
+    // In one batch: the quads' corners between one glBegin and one glEnd.
+    std::erase_if(bars, [](const GLCall& c) { return c.name != "glVertex3f"; });
+    EXPECT_EQ(glCalls, colour(1, 0.4f, 1) + (call("glBegin", {GL_QUADS}) + (bars + std::vector<GLCall>{call("glEnd")})));
+    for (bool died : {true, false}) {
+        clearGLCalls();
+        gl.ghostEnd(b, died);
+        ASSERT_EQ(glCalls.size(), 1 + 2 * 6u) << died;
+        EXPECT_EQ(glCalls[0], colour(1, 0.4f, 1));
+        for (const GLCall& c : glCalls) {
+            if (c.name != "glVertex3f") continue;
+            EXPECT_TRUE(c.args[0] > b.left && c.args[0] < b.right && c.args[1] > b.bottom && c.args[1] < b.top)
+                << "a corner of the mark outside the box: " << c.args[0] << ", " << c.args[1];
+        }
+    }
+
+    // The near plane, where the texts lie, shows 0.0414 either way of the line
+    // of sight upwards, 0.0736 sideways; the corridor's top (3.5 at a depth of
+    // 10) is at 0.035 there, and a digit is about 0.0045 tall.
+    struct Case { RaceTextPlace place; GLCall colour; };
+    const Case cases[] = {{RaceTextPlace::corner, colour(1, 1, 1)},
+                          {RaceTextPlace::underLevelComplete, colour(1, 1, 1)},
+                          {RaceTextPlace::underGameOver, colour(0, 0, 0)}};
+    for (const Case& c : cases) {
+        clearGLCalls();
+        gl.raceText("-0.250s", c.place);
+        ASSERT_EQ(glCalls.size(), 1 + 5 + 7 + 1u);
+        EXPECT_EQ(glCalls[0], c.colour);
+        EXPECT_EQ(glCalls[4], call("glScalef", {0.025f, 0.025f, 0.025f}));
+        const GLCall& at = glCalls[3];
+        ASSERT_EQ(at.name, "glTranslatef");
+        EXPECT_EQ(at.args[2], -0.1f);
+        if (c.place == RaceTextPlace::corner) {
+            EXPECT_TRUE(at.args[0] > -0.0737 && at.args[0] < -0.0737 + 0.01) << "not at the left: " << at.args[0];
+            EXPECT_TRUE(at.args[1] > 0.035 && at.args[1] + 0.0045 < 0.0414) << "not above the corridor: " << at.args[1];
+        } else {
+            EXPECT_EQ(at.args[0], -0.025f);  // where "Level Complete" and "Game Over" start, below them
+            EXPECT_LT(at.args[1], -0.005);
+        }
+        EXPECT_EQ(glCalls[6], call("glutStrokeCharacter", {'-'}));
+    }
+}

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "replay/ghost.h"
+#include "replay/race.h"
 #include "replay/replay_cursor.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
@@ -24,6 +26,15 @@ public:
     VirtualKeys keysHeld() override { return held; }
 };
 
+// A screen that counts the race's steps.
+class RaceCount : public Scene {
+public:
+    long long ghosts = 0, texts = 0;
+    void ghost(const Rect&) override { ++ghosts; }
+    void ghostEnd(const Rect&, bool) override { ++ghosts; }
+    void raceText(const char*, RaceTextPlace) override { ++texts; }
+};
+
 class RunHostTest : public WorldTest {};
 
 }  // namespace
@@ -31,7 +42,8 @@ class RunHostTest : public WorldTest {};
 // The winning replay's keys and ticks fed as live records to a recorded game:
 // the recording reads back as the same frames, the host names the first frame
 // that completes the level alive (kwsim's first levelComplete line), and the
-// state line at the end is kwsim's last.
+// state line at the end is kwsim's last; all of it the same in a race, whose
+// ghost is drawn in every frame and whose differences are the runner's.
 TEST_F(RunHostTest, ARecordedGameIsItsRecordsAndKnowsWhenItCompletes) {
     Replay replay;
     ASSERT_TRUE(loadReplay(LONG_REPLAY_DIR "/../win.replay", "test", replay));
@@ -45,39 +57,61 @@ TEST_F(RunHostTest, ARecordedGameIsItsRecordsAndKnowsWhenItCompletes) {
     ASSERT_GT(firstComplete, 0) << "the winning replay never completes the level";
     resetWorld();
 
-    SetInput live;
-    live.frequency = replay.frequency;
-    Scene screen;
-    RunHost host(live, screen);
-    std::string recording;
-    host.recordGame([&](const std::string& line) { recording += line; });
-    scene = &host.drawing();
-    host.beforeInit();
-    initGame();
+    // Raced against the run at 144 frames a second: the same recording, and
+    // the race the runner's.
+    Replay fast;
+    ASSERT_TRUE(loadReplay(LONG_REPLAY_DIR "/../ghosts/win_144fps.replay", "test", fast));
+    Ghost ghost;
+    std::string why;
+    ASSERT_TRUE(ghost.workOut(fast, why));
+    Race runnersRace(ghost);
+    runReplay(replay, &runnersRace, [&](const FrameReport& r) { runnersRace.afterFrame(r.levelComplete, r.gameOver); });
+    resetWorld();
 
-    long long hostComplete = 0;
-    for (ReplayCursor cursor(replay); !cursor.atEnd();) {
-        const ReplayStep& step = cursor.next();
-        live.held = replayKeysHeld(step.keyMask);
-        live.now += step.ticks;
-        ASSERT_TRUE(host.frame());
-        if (host.latestFrameCompletes() && hostComplete == 0) hostComplete = host.framesRun();
-    }
-    EXPECT_EQ(hostComplete, firstComplete);
-    EXPECT_EQ(host.stateLine(), last);
+    const Ghost* const ghosts[] = {nullptr, &ghost};
+    for (const Ghost* racing : ghosts) {
+        SCOPED_TRACE(racing ? "racing a ghost" : "no ghost");
+        resetWorld();
+        SetInput live;
+        live.frequency = replay.frequency;
+        RaceCount screen;
+        RunHost host(live, screen);
+        host.raceAgainst(racing);
+        std::string recording;
+        host.recordGame([&](const std::string& line) { recording += line; });
+        scene = &host.drawing();
+        host.beforeInit();
+        initGame();
 
-    Replay again;
-    std::string message;
-    ASSERT_TRUE(readReplay(std::string_view(recording), again, message)) << message;
-    EXPECT_EQ(again.frequency, replay.frequency);
-    ReplayCursor a(replay), b(again);
-    for (; !a.atEnd() && !b.atEnd();) {
-        const ReplayStep& x = a.next();
-        const ReplayStep& y = b.next();
-        ASSERT_EQ(x.ticks, y.ticks) << "frame " << a.framesRun();
-        ASSERT_EQ(x.keyMask, y.keyMask) << "frame " << a.framesRun();
+        long long hostComplete = 0;
+        for (ReplayCursor cursor(replay); !cursor.atEnd();) {
+            const ReplayStep& step = cursor.next();
+            live.held = replayKeysHeld(step.keyMask);
+            live.now += step.ticks;
+            ASSERT_TRUE(host.frame());
+            if (host.latestFrameCompletes() && hostComplete == 0) hostComplete = host.framesRun();
+        }
+        EXPECT_EQ(hostComplete, firstComplete);
+        EXPECT_EQ(host.stateLine(), last);
+
+        Replay again;
+        std::string message;
+        ASSERT_TRUE(readReplay(std::string_view(recording), again, message)) << message;
+        EXPECT_EQ(again.frequency, replay.frequency);
+        ReplayCursor a(replay), b(again);
+        for (; !a.atEnd() && !b.atEnd();) {
+            const ReplayStep& x = a.next();
+            const ReplayStep& y = b.next();
+            ASSERT_EQ(x.ticks, y.ticks) << "frame " << a.framesRun();
+            ASSERT_EQ(x.keyMask, y.keyMask) << "frame " << a.framesRun();
+        }
+        EXPECT_TRUE(a.atEnd() && b.atEnd()) << "the recording holds " << b.framesRun() << " frames of " << a.framesRun();
+        EXPECT_EQ(screen.ghosts, racing ? host.framesRun() : 0) << "a ghost or its mark in each frame";
+        EXPECT_EQ(screen.texts > 0, racing != nullptr);
+        if (racing) {
+            EXPECT_EQ(host.race()->differences(), runnersRace.differences());
+        }
     }
-    EXPECT_TRUE(a.atEnd() && b.atEnd()) << "the recording holds " << b.framesRun() << " frames of " << a.framesRun();
 }
 
 // Only a frame that shows "Level Complete" with the player alive completes the

@@ -529,6 +529,22 @@ def main():
               in p.stderr, "a dead archive: %s" % p.stderr)
         p = kwsubmit([], other, taken)
         check(p.returncode == 1 and b"already in the archive" in p.stderr, "the same run again: %s" % p.stderr)
+
+        # --fetch: a run of the archive written to a file as its recording, a ghost that
+        # kwsim races (against itself: level at the end); best is the main board's first.
+        ghost = os.path.join(config, "ghost.replay")
+        first = call(a.port, "GET", "/api/board")[1]["runs"][0]["id"]
+        for which in ("best", str(first)):
+            p = subprocess.run([KWSUBMIT, "--archive", archive + "/", "--fetch", which, ghost], capture_output=True)
+            check(p.returncode == 0 and open(ghost, "rb").read() == call(a.port, "GET", "/api/runs/%d/replay" % first)[1],
+                  "--fetch %s: %s %s" % (which, p.stdout, p.stderr))
+        raced = subprocess.run([KWSIM, "--ghost", ghost, ghost], capture_output=True, text=True)
+        check(raced.returncode == 0 and raced.stdout.splitlines()[-1].endswith(" 0.000000"),
+              "kwsim does not race the fetched run: %s %s" % (raced.stdout[-200:], raced.stderr))
+        for which, says, status in (("999999", b"no run 999999: the archive answered 404: there is no run 999999", 1),
+                                    ("7x", b"--fetch takes a run's number or best, not '7x'", 2)):
+            p = subprocess.run([KWSUBMIT, "--archive", archive, "--fetch", which, ghost], capture_output=True)
+            check(p.returncode == status and says in p.stderr, "--fetch %s: %s %s" % (which, p.returncode, p.stderr))
         shutil.rmtree(config)
         shutil.rmtree(other)
 

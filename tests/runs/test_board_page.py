@@ -6,13 +6,15 @@ screen, and runs whose times look alike to the millisecond are told apart or mar
 The page's archive.js submits a recording, asking the name once and keeping name and key in
 the browser. With a moderator (the operator's token): a run refused from the main board goes
 to the open board by the page's button; a pending run says so on the game page and is shown
-as such on the board; the moderator's page approves it, and the game page then says so."""
+as such on the board; the moderator's page approves it, and the game page then says so.
+Race opens the game page racing the run, which that page fetches by its number."""
 
 import base64
 import functools
 import http.server
 import json
 import os
+import subprocess
 import sys
 import threading
 import urllib.parse
@@ -21,7 +23,7 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "web"))
 from cdp import Browser, CdpError  # noqa: E402
 
-from harness import SOURCE, WIN, Backend, Failure, Server, call, check, kwsim_final, distinct  # noqa: E402
+from harness import KWSIM, SOURCE, WIN, Backend, Failure, Server, call, check, kwsim_final, distinct  # noqa: E402
 
 SITE = os.environ["WEB_SITE"]
 TAS = os.path.join(SOURCE, "tests", "replays", "long", "win_1200fps.replay")
@@ -226,6 +228,35 @@ def main():
         # The archive keeps a run up to its completing frame: the watched run ends there.
         _, final, _ = kwsim_final(call(archive.port, "GET", "/api/runs/1/replay")[1])
         check(line + "\n" == final and '"levelComplete":true' in line, "the game page's last line: %s" % line[:200])
+
+        # Race on the board: the game page fetches the run by its number before the race begins
+        # and races it (the ghost's times at every place are kwsim's of the archive's recording);
+        # a run the archive does not have is refused in the page's words, and a game is ready.
+        browser.navigate(url + "board.html")
+        browser.wait_for(ROWS + " === 3", 20)
+        race = "document.querySelectorAll('#board a.race')[%d]" % row
+        check(browser.evaluate(race + ".href") == url + "index.html#race=1", "Race links to %s"
+              % browser.evaluate(race + ".href"))
+        browser.evaluate(race + ".click(); true")
+        browser.wait_for("typeof kwRuns !== 'undefined' && _kwRacing() === 1 && kwRuns.state.kind === 'game'", 30)
+        ghost = os.path.join(os.environ["WORK"], "ghost.replay")
+        os.makedirs(os.environ["WORK"], exist_ok=True)
+        with open(ghost, "wb") as f:
+            f.write(call(archive.port, "GET", "/api/runs/1/replay")[1])
+        raced = subprocess.run([KWSIM, "--ghost", ghost, "-"], input="frequency 60\nframe 1\n", capture_output=True,
+                               text=True, check=True).stdout
+        ghost_times = lambda lines: [line.split()[-2] for line in lines.splitlines()]
+        check(ghost_times(browser.evaluate("UTF8ToString(_kwRaceLines())")) == ghost_times(raced),
+              "the page races another run than the archive's: %s" % browser.evaluate("UTF8ToString(_kwRaceLines())"))
+        check(browser.evaluate("location.hash") == "#race=1", "the race's address is not kept while it runs")
+        browser.navigate("about:blank")  # a page of its own, not this one's hash changed
+        browser.navigate(url + "index.html#race=999")
+        browser.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind === 'game' &&"
+                         " document.getElementById('run-message').textContent", 30)
+        said = browser.evaluate("document.getElementById('run-message').textContent")
+        check(said == "Cannot race run 999 of the archive: there is no run 999 in the archive." and
+              browser.evaluate("_kwRacing()") == 0, "a run the archive does not have: %r" % said)
+        os.remove(ghost)
 
         # The game page's "Submit this run": never offered where the site has no archive;
         # offered once the recorded game completes the level (the game says so through

@@ -2,6 +2,8 @@
 //   png_probe FILE pixel X Y                     prints "R G B"
 //   png_probe FILE count X0 Y0 X1 Y1 R G B [TOL]   prints how many pixels of the
 //                                                 rectangle are within TOL (default 3) of the colour
+//   png_probe FILE bounds R G B [TOL]            prints "X0 Y0 X1 Y1 N": the box (X1 and Y1
+//                                                 past it) of the N pixels within TOL of the colour
 //   png_probe FILE size                          prints "WIDTH HEIGHT"
 #include <png.h>
 
@@ -13,7 +15,7 @@
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: png_probe FILE pixel X Y | count X0 Y0 X1 Y1 R G B [TOL] | size\n");
+        std::fprintf(stderr, "usage: png_probe FILE pixel X Y | count X0 Y0 X1 Y1 R G B [TOL] | bounds R G B [TOL] | size\n");
         return 2;
     }
     png_image image{};
@@ -49,6 +51,20 @@ int main(int argc, char** argv) {
                 n += std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
             }
         std::printf("%ld\n", n);
+    } else if (what == "bounds" && (argc == 6 || argc == 7)) {
+        const int r = std::atoi(argv[3]), g = std::atoi(argv[4]), b = std::atoi(argv[5]);
+        const int tol = argc == 7 ? std::atoi(argv[6]) : 3;
+        int x0 = w, y0 = h, x1 = 0, y1 = 0;
+        long n = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const unsigned char* p = at(x, y);
+                if (std::abs(p[0] - r) > tol || std::abs(p[1] - g) > tol || std::abs(p[2] - b) > tol) continue;
+                ++n;
+                x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + 1), y1 = std::max(y1, y + 1);
+            }
+        if (n == 0) x0 = y0 = 0;
+        std::printf("%d %d %d %d %ld\n", x0, y0, x1, y1, n);
     } else {
         std::fprintf(stderr, "png_probe: bad arguments\n");
         return 2;

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <cstring>
 #include <string>
 #include <sys/wait.h>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -72,6 +75,22 @@ TEST(Kwsim, AMalformedScriptPrintsNothingAndExitsWithTwo) {
         EXPECT_EQ(r.out, "") << c.script;
         EXPECT_EQ(r.err, c.message);
     }
+    // The same scripts as ghosts are refused in the same words, before the race runs.
+    const TempFolder folder;
+    const std::string ghost = folder.file("ghost.replay");
+    for (const Case& c : cases) {
+        std::ofstream(ghost, std::ios::binary) << c.script;
+        const KwsimRun r = kwsim("--ghost " + ghost, "frequency 60\nframe 1\n");
+        EXPECT_EQ(r.status, 2) << c.script;
+        EXPECT_EQ(r.out, "") << c.script;
+        EXPECT_EQ(r.err, "kwsim: cannot race the ghost '" + ghost + "': " + std::string(c.message).substr(7));
+    }
+    std::ofstream(ghost, std::ios::binary) << "# no frame\n";
+    const KwsimRun empty = kwsim("--ghost " + ghost, "frequency 60\nframe 1\n");
+    EXPECT_EQ(empty.status, 2);
+    EXPECT_EQ(empty.err, "kwsim: cannot race the ghost '" + ghost +
+                             "': it holds no frame to race (the file is empty, or holds comments alone)\n");
+    EXPECT_EQ(kwsim("--ghost " + ghost + " --final", "").status, 2);
 }
 
 TEST(Kwsim, AnUnreadableScriptOrABadOptionExitsWithTwo) {
@@ -116,4 +135,130 @@ TEST(Kwsim, ARecordingCutOffInItsLastLineIsShortenedWithANote) {
     EXPECT_EQ(r.err, "kwsim: line 4: an unfinished last line, left out\n");
     // A whole last line without its newline is no note.
     EXPECT_EQ(kwsim("--final", "frequency 60\nframe 1 right").err, "");
+}
+
+namespace {
+
+std::string replayFile(const char* name) { return std::string(REPLAY_DIR) + "/" + name; }
+
+// A line of kwsim --ghost: the place, the player's time and the ghost's ("-":
+// none, as NaN) and the difference.
+struct DifferenceLine {
+    std::string place;
+    float x = 0;
+    double player = 0, ghost = 0, difference = 0;
+};
+
+std::vector<DifferenceLine> differenceLines(const std::string& out) {
+    std::vector<DifferenceLine> lines;
+    std::istringstream in(out);
+    for (std::string text; std::getline(in, text);) {
+        std::istringstream words(text);
+        DifferenceLine l;
+        std::string word, player, ghost, difference;
+        words >> l.place;
+        if (l.place == "platform") {
+            std::string number, x;
+            words >> number >> word >> x;  // "1 x -0.19999969"
+            l.place += " " + number;
+            l.x = std::strtof(x.c_str(), nullptr);
+        }
+        words >> word >> player >> word >> ghost >> difference;
+        const auto number = [](const std::string& w) { return w == "-" ? NAN : std::strtod(w.c_str(), nullptr); };
+        l.player = number(player), l.ghost = number(ghost), l.difference = number(difference);
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// What the per-frame lines say of a frame: enough to find the splits.
+struct FrameLine {
+    long long frame;
+    float dt, x;
+    bool alive, levelComplete, gameOver;
+};
+
+std::vector<FrameLine> frameLines(const std::string& out) {
+    std::vector<FrameLine> frames;
+    std::istringstream in(out);
+    const auto after = [](const std::string& line, const char* key) { return line.c_str() + line.find(key) + std::strlen(key); };
+    for (std::string line; std::getline(in, line);)
+        frames.push_back({std::strtoll(after(line, "{\"frame\":"), nullptr, 10), std::strtof(after(line, "\"dt\":"), nullptr),
+                          std::strtof(after(line, "\"player\":{\"x\":"), nullptr), line.find("\"alive\":true") != line.npos,
+                          line.find("\"levelComplete\":true") != line.npos, line.find("\"gameOver\":true") != line.npos});
+    return frames;
+}
+
+}  // namespace
+
+// Raced against itself, a run is level with its ghost at every place it passes:
+// the winning runs, and a death before the first platform (no place passed).
+TEST(Kwsim, ARecordingRacedAgainstItselfIsLevelEverywhere) {
+    for (const char* name : {"win.replay", "ghosts/win_144fps.replay", "critter_touch.replay"}) {
+        const std::string path = replayFile(name);
+        const KwsimRun r = kwsim("--ghost " + path + " " + path, "");
+        ASSERT_EQ(r.status, 0) << name << ": " << r.err;
+        const std::vector<DifferenceLine> lines = differenceLines(r.out);
+        ASSERT_EQ(lines.size(), 17u) << name;
+        EXPECT_EQ(lines.back().place, "end");
+        for (const DifferenceLine& l : lines) {
+            EXPECT_EQ(std::isnan(l.player), std::isnan(l.ghost)) << name << " " << l.place;
+            if (!std::isnan(l.player)) {
+                EXPECT_EQ(l.difference, 0) << name << " " << l.place;
+            }
+        }
+        EXPECT_EQ(std::isnan(lines.back().player), std::string(name) == "critter_touch.replay") << name;
+    }
+}
+
+// Two winning runs of one world at 60 and at 144 frames a second: at each
+// platform and at the end, the difference is that of their world times there,
+// as their own per-frame lines give them (the first frame past the platform's
+// centre alive, the first of Level Complete alive; frame n of a run at F
+// frames a second, one tick a frame, is n / F seconds into it). A ghost that
+// dies has no time past its death.
+TEST(Kwsim, TheDifferencesAreThoseOfTheWorldsTimesAtEachPlace) {
+    const std::string slow = replayFile("win.replay"), fast = replayFile("ghosts/win_144fps.replay");
+    const KwsimRun raced = kwsim("--ghost " + slow + " " + fast, "");
+    ASSERT_EQ(raced.status, 0) << raced.err;
+    const std::vector<DifferenceLine> lines = differenceLines(raced.out);
+    ASSERT_EQ(lines.size(), 17u);
+    std::vector<double> times[2];  // of the ghost (60) and the player (144) at each place
+    const int rates[2] = {60, 144};
+    for (int run = 0; run < 2; ++run) {
+        const KwsimRun r = kwsim(run == 0 ? slow : fast, "");
+        ASSERT_EQ(r.status, 0);
+        const std::vector<FrameLine> frames = frameLines(r.out);
+        for (const DifferenceLine& l : lines) {
+            long long at = 0;
+            for (const FrameLine& f : frames) {
+                ASSERT_EQ(f.dt, float(1.0 / rates[run])) << "frame " << f.frame << " is not one tick";
+                if (l.place == "end" ? f.levelComplete && !f.gameOver : f.alive && f.x > l.x) {
+                    at = f.frame;
+                    break;
+                }
+            }
+            ASSERT_GT(at, 0) << l.place << " is never passed at " << rates[run];
+            times[run].push_back(double(at) / rates[run]);
+        }
+    }
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const DifferenceLine& l = lines[i];
+        EXPECT_NEAR(l.ghost, times[0][i], 0.5e-6) << l.place;
+        EXPECT_NEAR(l.player, times[1][i], 0.5e-6) << l.place;
+        EXPECT_NEAR(l.difference, times[1][i] - times[0][i], 0.5e-6) << l.place;
+    }
+    EXPECT_LT(lines.back().difference, 0) << "the run at 144 frames a second is the faster";
+
+    // Walking and jumping all the way, the ghost passes the first platform, then dies.
+    const TempFolder folder;
+    const std::string dies = folder.file("dies.replay");
+    std::ofstream(dies) << "frequency 60\nrepeat 300 1 right space\n";
+    const std::vector<DifferenceLine> against = differenceLines(kwsim("--ghost " + dies + " " + slow, "").out);
+    ASSERT_EQ(against.size(), 17u);
+    EXPECT_EQ(against[0].difference, 0) << "both jump onto the first platform alike";
+    for (std::size_t i = 1; i < against.size(); ++i) {
+        EXPECT_FALSE(std::isnan(against[i].player)) << against[i].place;
+        EXPECT_TRUE(std::isnan(against[i].ghost) && std::isnan(against[i].difference)) << against[i].place;
+    }
 }

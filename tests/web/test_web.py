@@ -2144,12 +2144,165 @@ def case_link(b, url):
               "packed bytes of %d modulo 3: the link's run does not end as its recording does" % rest)
 
 
+# --- races: a ghost drawn beside the player ---
+
+GHOST = (255, 102, 255)
+REPLAY_CODES = {"up": "ArrowUp", "down": "ArrowDown", "left": "ArrowLeft", "right": "ArrowRight", "ctrl": "ControlLeft",
+                "space": "Space"}
+# The page's keys set from inside it, before each frame the game runs: kwDrive(plan) holds plan[n]'s
+# codes for frame n + 1 (n the frames run so far), whatever the frame rate, until the plan ends.
+DRIVE = """window.kwDrive = (plan) => new Promise((done) => {
+  let held = [];
+  const key = (type, code) => window.dispatchEvent(new KeyboardEvent(type, { code, key: code }));
+  const hold = (codes) => {
+    for (const c of held) if (!codes.includes(c)) key('keyup', c);
+    for (const c of codes) if (!held.includes(c)) key('keydown', c);
+    held = codes;
+  };
+  const step = () => {
+    const n = _kwFramesRun();
+    if (n >= plan.length) { hold([]); done(n); return; }
+    hold(plan[n]);
+    requestAnimationFrame(step);
+  };
+  hold(plan[0]);
+  requestAnimationFrame(step);
+}); true"""
+BEST = "JSON.parse(localStorage.getItem('kwBestRun'))"
+
+
+def frame_plan(path):
+    """The codes of the keys held in each frame of a replay script."""
+    plan = []
+    for line in open(path):
+        words = line.split("#")[0].split()
+        if words and words[0] in ("frame", "repeat"):
+            frames, keys = (1, words[2:]) if words[0] == "frame" else (int(words[1]), words[3:])
+            plan += [[REPLAY_CODES[k] for k in keys]] * frames
+    return plan
+
+
+def kwsim_race(ghost, script, png=None):
+    """kwsim --ghost's lines for a script against a ghost (both files), drawing the race with png."""
+    done = subprocess.run([KWSIM, "--ghost", ghost] + (["--png", png] if png else []) + [script], capture_output=True,
+                          text=True)
+    check(done.returncode == 0, "kwsim --ghost: %s" % done.stderr)
+    return done.stdout
+
+
+def raced_lines(b):
+    return b.evaluate("UTF8ToString(_kwRaceLines())")
+
+
+def case_race(b, url):
+    """A game that completes the level on the page (kwsolve's winning keys at 20 frames a second,
+    the rate of this case's clock, set frame by frame) is kept in the browser's storage as the
+    player's best, its recording to the completing frame, and a page reloaded keeps it: Race
+    your best races it, the ghost drawn in its colour where kwsim --ghost --png of the page's own
+    recording puts it, the differences kwsim's and the latest written in the corner; New game
+    races it again, and Play alone plays without it. A run watched from a shared link is raced
+    from its page (Race this run). A best that kwsim rejects is refused in its words, no race started."""
+    p = Page(b, url, start=None)
+    b.evaluate(DRIVE)
+    # At 20 frames a second (this case's steady clock) the page's world is kwsolve's at 20: its
+    # winning keys win on the page too, in 366 frames.
+    win = os.path.join(SOURCE, "tests", "replays", "ghosts", "win_20fps.replay")
+    check(b.evaluate("document.getElementById('race-best').hidden"), "Race your best offered with no best")
+    # The level played through on a small page: its frames cost little to draw.
+    b.call("Emulation.setDeviceMetricsOverride", width=320, height=180, deviceScaleFactor=1, mobile=False)
+    b.evaluate("kwDrive(%s)" % json.dumps(frame_plan(win)), timeout=120)
+    b.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
+    b.wait_for("localStorage.getItem('kwBestRun') !== null", 10)
+    best = b.evaluate(BEST)
+    data = best["run"]
+    recording = zlib.decompress(base64.urlsafe_b64decode(data + "=" * (-len(data) % 4)))
+    ghost = os.path.join(WORK, "best.replay")
+    with open(ghost, "wb") as f:
+        f.write(recording)
+    status, final, _ = kwsim(ghost)
+    frames = [l.split() for l in recording.decode().splitlines() if l.startswith("frame ")]
+    check(status == 0 and '"levelComplete":true' in final and '"alive":true' in final
+          and json.loads(final)["frame"] == len(frames), "the best kept is not a run to its completing frame: %s"
+          % final[:200])
+    check(abs(best["seconds"] - sum(int(f[1]) for f in frames) / 1e9) < 1e-9, "the best's time %r is not its run's"
+          % best["seconds"])
+    print("a run completed on the page in %.3f s, kept as the best" % best["seconds"])
+
+    # Reloaded, the page offers its best; raced, the ghost runs ahead of the player.
+    b.navigate(url + "index.html")
+    b.wait_for("typeof Module !== 'undefined' && Module.calledRun === true", 30)
+    b.evaluate(DRIVE)
+    check(not b.evaluate("document.getElementById('race-best').hidden"), "the reloaded page does not offer its best")
+    b.evaluate("document.getElementById('race-best').click(); true")
+    b.wait_for("_kwRacing() === 1 && %s === 'game' && %s" % (RUN_KIND, WAITING), 10)
+    check("Racing your best run (%.3f s)" % best["seconds"] in b.evaluate("document.getElementById('watch-state')"
+                                                                          ".textContent"), "the page does not say it races")
+    # The winning keys three frames late (Up held, which only aims): the player passes the
+    # first platform at its 73rd frame, 1.85 s behind the ghost.
+    hold_when(b, "(line) => line.frame === 80")
+    b.call("Emulation.setDeviceMetricsOverride", width=320, height=180, deviceScaleFactor=1, mobile=False)
+    b.evaluate("kwDrive(%s); true" % json.dumps([["ArrowUp"]] * 3 + frame_plan(win)[:77]))
+    hold_until(b, "the race's 80th frame")
+    # Drawn again in the page's full size, the held frame is the race's kept picture.
+    b.call("Emulation.setDeviceMetricsOverride", width=1920, height=1080, deviceScaleFactor=1, mobile=False)
+    b.wait_for("Module.canvas.width === %d && Module.canvas.height === %d" % (W, H), 10)
+    b.evaluate("new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(() => done(true))))")
+    p.measure()
+    shot = p.shot("race")
+    script = os.path.join(WORK, "race.replay")
+    with open(script, "wb") as f:
+        f.write(base64.b64decode(b.evaluate(SHARE_TAKING_BYTES)))
+    png = os.path.join(WORK, "race-kwsim.png")
+    lines = kwsim_race(ghost, script, png)
+    check(raced_lines(b) == lines, "the page's differences are not kwsim's:\n%s\n%s" % (raced_lines(b), lines))
+    check(lines.startswith("platform 1 ") and not lines.split("\n")[0].endswith(" -"),
+          "the player passed no platform: %s" % lines.split("\n")[0])
+    bounds = lambda path, dx=0, dy=0: [int(v) - d for v, d in zip(subprocess.run(
+        [PNG_PROBE, path, "bounds"] + [str(c) for c in GHOST], capture_output=True, text=True,
+        check=True).stdout.split(), (dx, dy, dx, dy, 0))]
+    seen, expected = bounds(shot, p.left, p.top), bounds(png)
+    check(expected[4] > 800 and all(abs(a - e) <= 1 for a, e in zip(seen[:4], expected[:4]))
+          and abs(seen[4] - expected[4]) < expected[4] / 10,
+          "the ghost is at %s on the canvas (box and pixels), at %s in kwsim's picture" % (seen, expected))
+    check(p.count(0, 0, W // 3, 66, WHITE, 60) > 100, "no difference in the corner")
+
+    # A race's New game races the same ghost again; Play alone plays without it.
+    b.evaluate("kwRelease()")
+    b.press("Escape")
+    b.wait_for("document.body.classList.contains('ended')", 10)
+    b.evaluate("document.querySelector('#ended .new-game').click(); true")
+    b.wait_for("%s === 'game' && %s" % (RUN_KIND, WAITING), 10)
+    check(b.evaluate("_kwRacing() === 1 && kwRuns.state.racing !== null"), "New game in a race races no ghost")
+    check(not b.evaluate("document.getElementById('play-alone').hidden"), "Play alone is not offered in a race")
+    b.evaluate("document.getElementById('play-alone').click(); true")
+    b.wait_for("_kwRacing() === 0 && kwRuns.state.racing === null && %s === 'game'" % RUN_KIND, 10)
+
+    # A shared link's run, watched, raced from its page.
+    open_link(b, packed_link(url, open(win).read()))
+    b.wait_for("%s === 'watch' && !document.getElementById('race-run').hidden" % RUN_KIND, 10)
+    b.evaluate("document.getElementById('race-run').click(); true")
+    b.wait_for("_kwRacing() === 1 && %s === 'game'" % RUN_KIND, 10)
+    ghost_times = lambda text: [l.split()[-2] for l in text.splitlines()]
+    check(ghost_times(raced_lines(b)) == ghost_times(kwsim_race(win, script)), "the race is not against the link's run")
+    check(b.evaluate("location.hash") == "", "the address still plays the link")
+
+    # A best that kwsim rejects: its words, and the game goes on without a race.
+    bad = base64.urlsafe_b64encode(zlib.compress(b"frequency 60\nframe 1 jump\n")).decode().rstrip("=")
+    b.evaluate("localStorage.setItem('kwBestRun', JSON.stringify({seconds: 1, run: %s})); true" % json.dumps(bad))
+    b.evaluate("document.getElementById('race-best').click(); true")
+    b.wait_for(RUN_MESSAGE, 10)
+    check(b.evaluate(RUN_MESSAGE) == "Cannot race your best run (1.000 s): line 2: unknown key 'jump'",
+          "a best kwsim rejects: %r" % b.evaluate(RUN_MESSAGE))
+    check(b.evaluate("_kwRacing() === 1 && kwRuns.state.racing.name === 'the run in this link'"),
+          "a refused best changed the race")
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith("case_")}
 
 
 # A steady clock for the pages: each animation frame moves performance.now() on by
-# exactly 1/60 s, so that the world steps 1/60 s a frame however slowly a loaded machine
-# draws. (The world's rules hold for any frame time, but a long one changes what happens:
+# exactly 1/60 s (or another rate, CASE_RATES), so that the world steps 1/60 s a frame
+# however slowly a loaded machine draws. (The world's rules hold for any frame time, but a long one changes what happens:
 # a player landing in a frame of 0.07 s or more can fall through the floor, a critter
 # can pass through a wall of bullets.) The page's waits are timed on it too. Without it:
 # the case that times the page's wait for its player in real seconds, and the one that
@@ -2159,12 +2312,17 @@ STEADY_CLOCK = """(() => {
   performance.now = () => now;
   window.kwClockStill = 0;  // frames to come that the clock does not move on (a case sets it)
   const tick = () => {
-    if (window.kwClockStill > 0) window.kwClockStill--; else now += 1000 / 60;
+    if (window.kwClockStill > 0) window.kwClockStill--; else now += 1000 / FRAMES_A_SECOND;
     requestAnimationFrame(tick);
   };
   requestAnimationFrame(tick);
 })();"""
 REAL_CLOCK_CASES = {"wait", "watch"}
+# The steady clock's frames a second where a case needs another rate: the race plays the
+# level through in a third of the frames at 20 (50 ms a frame, exact in a double).
+CASE_RATES = {"race": 20}
+# Chromium's own flags for a case: the race's completed game runs uncapped.
+CASE_FLAGS = {"race": ["--disable-frame-rate-limit", "--disable-gpu-vsync"]}
 
 
 def main():
@@ -2175,11 +2333,12 @@ def main():
     WORK = WORK or tempfile.mkdtemp(prefix="kw-web-")
     os.makedirs(WORK, exist_ok=True)
     server, url = serve()
-    browser = Browser()
+    browser = Browser(flags=CASE_FLAGS.get(sys.argv[1], ()))
     passed = False
     try:
         if sys.argv[1] not in REAL_CLOCK_CASES:
-            browser.call("Page.addScriptToEvaluateOnNewDocument", source=STEADY_CLOCK)
+            browser.call("Page.addScriptToEvaluateOnNewDocument",
+                         source=STEADY_CLOCK.replace("FRAMES_A_SECOND", str(CASE_RATES.get(sys.argv[1], 60))))
         CASES[sys.argv[1]](browser, url)
         passed = True
     except (Failure, CdpError) as e:

@@ -97,13 +97,14 @@ endforeach()
 windows_test(system_dlls_only sh ${CMAKE_CURRENT_SOURCE_DIR}/win32/system-dlls.sh $<TARGET_FILE:kwshooter>)
 
 # End to end: kwshooter.exe under wine in a private Xvfb with a window manager,
-# driven by XTEST keys and checked on screenshots (png_probe from the Linux build).
+# driven by XTEST keys and checked on screenshots (png_probe from the Linux build,
+# and its kwsim for the pictures a case compares with).
 set(KW_LINUX_BUILD "" CACHE PATH "The Linux build whose png_probe the end-to-end tests use")
 # The cases that the Linux game runs are run here as they are; fullscreen, the
 # installer and a minimise that must hold have cases of their own.
 if(KW_LINUX_BUILD)
   foreach(case window scroll death close minimise minimise_held fullscreen_question fullscreen fullscreen_behind installer
-               installer_running)
+               installer_running ghost)
     if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/${case}.sh)
       set(script ${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/${case}.sh)
     else()
@@ -111,7 +112,7 @@ if(KW_LINUX_BUILD)
     endif()
     windows_test(e2e.${case} ${support}/with-xvfb.sh bash ${script})
     set_tests_properties(windows.e2e.${case} PROPERTIES TIMEOUT 90 RUN_SERIAL TRUE
-      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;KWSHOOTER_STEADY_EXE=$<TARGET_FILE:kwshooter_steady>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;NOTICES=${CMAKE_BINARY_DIR}/NOTICES.txt;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
+      ENVIRONMENT "${wine_env};KWSHOOTER=${CMAKE_CURRENT_SOURCE_DIR}/win32/e2e/kwshooter-wine.sh;KWSHOOTER_EXE=$<TARGET_FILE:kwshooter>;KWSHOOTER_STEADY_EXE=$<TARGET_FILE:kwshooter_steady>;PNG_PROBE=${KW_LINUX_BUILD}/tests/png_probe;KWSIM=${KW_LINUX_BUILD}/tools/kwsim;INSTALLER=${CMAKE_BINARY_DIR}/kwshooter-${PROJECT_VERSION}-setup.exe;NOTICES=${CMAKE_BINARY_DIR}/NOTICES.txt;VERSION=${PROJECT_VERSION};PE_PROBE=$<TARGET_FILE:pe_probe>;ICON=${PROJECT_SOURCE_DIR}/packaging/icons/kwshooter.ico;WORK=${CMAKE_CURRENT_BINARY_DIR}/e2e-${case}")
     file(MAKE_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/e2e-${case})
   endforeach()
   # And with no XInput at all, the game starts and plays by keyboard.

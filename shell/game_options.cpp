@@ -1,0 +1,24 @@
+#include "game_options.h"
+
+const char gameUsage[] =
+    "usage: kwshooter [--ghost FILE]\n"
+    "Plays the game. With --ghost, races the recording in FILE (kwplay --record's, the\n"
+    "page's, a run of the archive: kwsubmit --fetch), drawn beside the player where it\n"
+    "stood at the same moment of the world's time, with the difference to it at each\n"
+    "platform and at the end.\n";
+
+bool readGameOptions(const std::vector<std::string>& words, GameOptions& options, std::string& message) {
+    options = GameOptions{};
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--help" || words[i] == "-h") {
+            options.help = true;
+        } else if (words[i] == "--ghost" && i + 1 < words.size() && options.ghost.empty()) {
+            options.ghost = words[++i];
+        } else {
+            message = words[i] == "--ghost" ? (options.ghost.empty() ? "--ghost needs a file name" : "one ghost at a time")
+                                            : "unknown argument '" + words[i] + "'";
+            return false;
+        }
+    }
+    return true;
+}
