@@ -36,9 +36,11 @@ windows_packages=(
   cmake ninja-build dpkg-dev g++-mingw-w64-x86-64-posix wine wine64 nsis googletest python3 git
 )
 packages+=("${windows_packages[@]}")
-# And what the browser build and its tests in headless Chromium need.
+# And what the browser build and its tests need: headless Chromium, and Firefox (driven
+# through its own Marionette) and WebKitGTK's MiniBrowser (through WebKitWebDriver) on the
+# tests' Xvfb, with xclip to read the display's clipboard.
 web_packages=(
-  cmake ninja-build dpkg-dev emscripten nodejs chromium python3 brotli
+  cmake ninja-build dpkg-dev emscripten nodejs chromium python3 brotli firefox-esr webkit2gtk-driver xclip
 )
 packages+=("${web_packages[@]}")
 # And what the run archive (runs/) and its tests need: Boost.Beast (the
