@@ -11,6 +11,19 @@ import tempfile
 import time
 
 
+
+def wait_until(evaluate, expression, timeout, pause, error):
+    """The value of expression in the page once it is true, evaluated again after each pause();
+    error (the transport's exception) once timeout seconds have passed without."""
+    deadline = time.time() + timeout
+    while True:
+        value = evaluate(expression)
+        if value:
+            return value
+        if time.time() > deadline:
+            raise error("timed out waiting for %s" % expression)
+        pause()
+
 class CdpError(Exception):
     pass
 
@@ -159,14 +172,7 @@ class Browser:
         return result["result"].get("value")
 
     def wait_for(self, expression, timeout=30):
-        deadline = time.time() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.time() > deadline:
-                raise CdpError("timed out waiting for %s" % expression)
-            self.pump(0.1)
+        return wait_until(self.evaluate, expression, timeout, lambda: self.pump(0.1), CdpError)
 
     KEYS = {
         # code: (key, Windows virtual-key code)

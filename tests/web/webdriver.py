@@ -13,6 +13,8 @@ import time
 import urllib.error
 import urllib.request
 
+from cdp import wait_until
+
 
 class WebDriverError(Exception):
     pass
@@ -49,14 +51,7 @@ class W3CBrowser:
         return got["value"]
 
     def wait_for(self, expression, timeout=30):
-        deadline = time.time() + timeout
-        while True:
-            value = self.evaluate(expression)
-            if value:
-                return value
-            if time.time() > deadline:
-                raise WebDriverError("timed out waiting for %s" % expression)
-            time.sleep(0.05)
+        return wait_until(self.evaluate, expression, timeout, lambda: time.sleep(0.05), WebDriverError)
 
     def keys(self, *steps):
         """Key actions: ("keyDown" or "keyUp", code) each."""
