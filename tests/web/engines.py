@@ -186,7 +186,8 @@ class WebKitEngine(WebKit):
         home = tempfile.mkdtemp(prefix="kw-webkit-plain-")
         output = os.path.join(home, "output.txt")
         env = dict(os.environ, HOME=home, XDG_CACHE_HOME=home, XDG_CONFIG_HOME=home, XDG_DATA_HOME=home,
-                   http_proxy="http://127.0.0.1:9", https_proxy="http://127.0.0.1:9", no_proxy="127.0.0.1,localhost")
+                   MESA_SHADER_CACHE_DISABLE="true", http_proxy="http://127.0.0.1:9", https_proxy="http://127.0.0.1:9",
+                   no_proxy="127.0.0.1,localhost")
         try:
             with open(output, "wb") as out:
                 browser = subprocess.Popen([self.browser, "--enable-write-console-messages-to-stdout=true", url],

@@ -83,7 +83,7 @@ class Firefox(W3CBrowser):
                 f.write("user_pref(%s, %s);\n" % (json.dumps(name), json.dumps(value)))
         self.output_path = os.path.join(self.profile, "output.txt")
         self._output = open(self.output_path, "wb")
-        env = dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1", XDG_CACHE_HOME=self.profile,
+        env = dict(os.environ, MOZ_CRASHREPORTER_DISABLE="1", MESA_SHADER_CACHE_DISABLE="true", XDG_CACHE_HOME=self.profile,
                    XDG_CONFIG_HOME=self.profile)
         # System access: the tests read the browser's console in its own (chrome) context.
         self.process = subprocess.Popen([self.firefox, "--marionette", "-remote-allow-system-access", "--no-remote",

@@ -155,10 +155,11 @@ class WebKit(W3CBrowser):
         self._output = open(self.output_path, "wb")
         port = free_port()
         self.address = "http://127.0.0.1:%d" % port
-        # Requests to another host go to a closed port of the loopback.
+        # Requests to another host go to a closed port of the loopback. No shader cache: the
+        # browser's GPU process, ending after the driver, would write it into a removed home.
         env = dict(os.environ, HOME=self.home, XDG_CACHE_HOME=self.home, XDG_CONFIG_HOME=self.home,
-                   XDG_DATA_HOME=self.home, http_proxy="http://127.0.0.1:9", https_proxy="http://127.0.0.1:9",
-                   no_proxy="127.0.0.1,localhost")
+                   XDG_DATA_HOME=self.home, MESA_SHADER_CACHE_DISABLE="true", http_proxy="http://127.0.0.1:9",
+                   https_proxy="http://127.0.0.1:9", no_proxy="127.0.0.1,localhost")
         self.process = subprocess.Popen([self.driver, "--port=%d" % port, "--host=127.0.0.1"], stdout=self._output,
                                         stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL, env=env)
         self.session = None
