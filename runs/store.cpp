@@ -154,6 +154,20 @@ Submitted outcome(Outcome o, std::int64_t id = 0, std::string like = {}) {
 
 std::int64_t number(const std::optional<std::string>& value) { return value ? std::stoll(*value) : 0; }
 
+// A board's line from a row whose first columns are the run's id, name, ticks,
+// frequency, date, time in nanoseconds and report; its rank is the caller's.
+BoardEntry boardEntry(const Row& row) {
+    BoardEntry e;
+    e.id = number(row[0]);
+    e.name = row[1].value_or("");
+    e.ticks = number(row[2]);
+    e.frequency = number(row[3]);
+    e.date = row[4].value_or("");
+    e.timeNs = number(row[5]);
+    e.report = row[6].value_or("");
+    return e;
+}
+
 }  // namespace
 
 const char* reviewName(Review review) { return reviewNames[int(review)]; }
@@ -365,15 +379,8 @@ BoardPage Store::board(const BoardQuery& q) {
             page.more = true;
         }
         for (const Row& row : rows) {
-            BoardEntry e;
+            BoardEntry e = boardEntry(row);
             e.rank = ++rank;
-            e.id = number(row[0]);
-            e.name = row[1].value_or("");
-            e.ticks = number(row[2]);
-            e.frequency = number(row[3]);
-            e.date = row[4].value_or("");
-            e.timeNs = number(row[5]);
-            e.report = row[6].value_or("");
             page.runs.push_back(std::move(e));
         }
         return page;
@@ -483,14 +490,7 @@ std::vector<BoardEntry> Store::pending(std::int64_t limit) {
     return readTransaction([&] {
         std::vector<BoardEntry> out;
         for (const Row& row : db_->run("pending", {limit})) {
-            BoardEntry e;
-            e.id = number(row[0]);
-            e.name = row[1].value_or("");
-            e.ticks = number(row[2]);
-            e.frequency = number(row[3]);
-            e.date = row[4].value_or("");
-            e.timeNs = number(row[5]);
-            e.report = row[6].value_or("");
+            BoardEntry e = boardEntry(row);
             e.rank = number(row[7]);
             out.push_back(std::move(e));
         }

@@ -52,6 +52,16 @@
 
   // The game page racing the run as a ghost: it fetches the run by its number,
   // so any run can be raced, a long one too.
+  // Watch, for the run id: its recording fetched and played on the game's page.
+  function watchLink(id) {
+    const button = document.createElement("a");
+    button.href = "#";
+    button.className = "watch";
+    button.textContent = "Watch";
+    button.addEventListener("click", (event) => watch(event, id, button, false));
+    return button;
+  }
+
   function raceLink(id) {
     const race = document.createElement("a");
     race.href = "index.html#race=" + Number(id);
@@ -86,11 +96,7 @@
       cell(row, run.date.replace("T", " ").replace("Z", " UTC"), "date");
       playCell(row, run.report);
       const watchCell = cell(row, "");
-      const button = document.createElement("a");
-      button.href = "#";
-      button.className = "watch";
-      button.textContent = "Watch";
-      button.addEventListener("click", (event) => watch(event, run.id, button, false));
+      const button = watchLink(run.id);
       const share = document.createElement("a");
       share.href = "#";
       share.className = "share";
@@ -146,13 +152,7 @@
       const play = playCell(row, run.report);
       if (run.report && run.report.flags && run.report.flags.length)
         play.textContent += ". For a moderator: " + run.report.flags.join("; ");
-      const watchCell = cell(row, "");
-      const button = document.createElement("a");
-      button.href = "#";
-      button.className = "watch";
-      button.textContent = "Watch";
-      button.addEventListener("click", (event) => watch(event, run.id, button, false));
-      watchCell.append(button);
+      cell(row, "").append(watchLink(run.id));
       body.appendChild(row);
     }
   }
