@@ -194,7 +194,11 @@ std::string shortestFloatTextPortable(float value) {
 
     const int scientificExponent = point - 1;
     std::string scientific = s.substr(0, 1);
-    if (n > 1) scientific += "." + s.substr(1);
+    if (n > 1) {
+        // Appended in two steps: GCC 12 warns of a false overlap (-Wrestrict) in "." + string.
+        scientific += '.';
+        scientific.append(s, 1);
+    }
     const int e = std::abs(scientificExponent);
     scientific += std::string(scientificExponent < 0 ? "e-" : "e+") + (e < 10 ? "0" : "") + std::to_string(e);
 

@@ -67,7 +67,11 @@ std::string fixedText(double value, int decimals, bool withSign) {
     const std::size_t point = padded.size() - std::size_t(decimals);
     // What rounds to 0 is level, to the digits shown: no sign.
     std::string text = (units == 0 ? "" : sign) + padded.substr(0, point);
-    if (decimals > 0) text += "." + padded.substr(point);
+    if (decimals > 0) {
+        // Appended in two steps: GCC 12 warns of a false overlap (-Wrestrict) in "." + string.
+        text += '.';
+        text.append(padded, point);
+    }
     return text;
 }
 
