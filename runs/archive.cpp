@@ -94,6 +94,7 @@ std::optional<RunPath> runPath(const std::string& path) {
         if (rest.size() > suffix.size() && rest.substr(rest.size() - suffix.size()) == suffix) {
             part = p;
             rest.remove_suffix(suffix.size());
+            break;  // one part: /approve/replay names no run
         }
     }
     const bool replay = part == "replay";

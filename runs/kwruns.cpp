@@ -248,10 +248,13 @@ int main(int argc, char** argv) {
 
     Verifiers::Options verifying;
     verifying.count = verifierCount;
-    // This very program, by its path (so that its verifiers show as kwruns in ps and top).
+    // This very program, whatever has become of its file since (replaced by an update, or
+    // removed): a verifier must run the world this server runs. Named by its path, so that
+    // its verifiers show as kwruns in ps.
+    verifying.program = "/proc/self/exe";
     char self[4096];
     const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    verifying.program = length > 0 ? std::string(self, std::size_t(length)) : "/proc/self/exe";
+    verifying.name = length > 0 ? std::string(self, std::size_t(length)) : "kwruns";
     for (const std::string& assignment : limitAssignments()) {
         verifying.arguments.push_back("--limit");
         verifying.arguments.push_back(assignment);

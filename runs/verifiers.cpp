@@ -214,7 +214,7 @@ bool Verifiers::start(Child& child) {
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     // Nothing of the server's (its sockets, its database) in the verifier.
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
-    std::vector<std::string> args{options_.program, "--verifier"};
+    std::vector<std::string> args{options_.name.empty() ? options_.program : options_.name, "--verifier"};
     args.insert(args.end(), options_.arguments.begin(), options_.arguments.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());

@@ -34,6 +34,7 @@ public:
     struct Options {
         int count = 1;
         std::string program;                 // kwruns itself
+        std::string name;                    // its name in the verifiers' command line (empty: program)
         std::vector<std::string> arguments;  // after --verifier: the limits in force
         std::chrono::milliseconds timeLimit{20000};
         std::size_t waiting = 64;

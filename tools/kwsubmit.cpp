@@ -155,9 +155,14 @@ int fetchRun(std::string archive, const std::string& which, const std::string& f
         if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
         if (res->status != 200) return fail("no board: " + refusal(res));
         const json board = json::parse(res->body, nullptr, false);
-        if (!board.is_object() || !board["runs"].is_array()) return fail("the archive's board does not read");
-        if (board["runs"].empty()) return fail("the archive's main board has no run yet");
-        id = std::to_string(board["runs"][0].value("id", 0LL));
+        // at() and contains(): a missing key read from a const json is no error but undefined.
+        if (!board.is_object() || !board.contains("runs") || !board.at("runs").is_array())
+            return fail("the archive's board does not read");
+        const json& runs = board.at("runs");
+        if (runs.empty()) return fail("the archive's main board has no run yet");
+        if (!runs.at(0).is_object() || !runs.at(0).contains("id") || !runs.at(0).at("id").is_number_integer())
+            return fail("the archive's board does not read");
+        id = std::to_string(runs.at(0).at("id").get<long long>());
     }
     const auto res = client.Get("/api/runs/" + id + "/replay");
     if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
@@ -206,13 +211,18 @@ bool tellModerationNews(httplib::Client& client, json& data, const std::string& 
             told = true;  // removed: nothing to wait for
             continue;
         }
-        const std::string state = run.is_object() && run["moderation"].is_object()
-                                      ? run["moderation"].value("state", "pending") : "pending";
+        // An answer without a moderation (a 503's error, say) is still pending; a missing key
+        // read from a const json is undefined, hence contains() first.
+        const json moderation = run.is_object() && run.contains("moderation") && run.at("moderation").is_object()
+                                    ? run.at("moderation") : json::object();
+        const json stateField = moderation.contains("state") ? moderation.at("state") : json();
+        const std::string state = stateField.is_string() ? stateField.get<std::string>() : "pending";
         if (!res || res->status != 200 || state == "pending") {
             still.push_back(id);
             continue;
         }
-        std::printf("run %lld: %s\n", id.get<long long>(), run["moderation"].value("note", state).c_str());
+        const json note = moderation.contains("note") ? moderation.at("note") : json();
+        std::printf("run %lld: %s\n", id.get<long long>(), note.is_string() ? note.get<std::string>().c_str() : state.c_str());
         told = true;
     }
     pending = still;
@@ -235,7 +245,7 @@ bool openBoardWanted(const json& answer, const char* file) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int submit(int argc, char** argv) {
     const fs::path path = configPath();
     Config config = readConfig(path);
     std::string archive = config.data.value("archive", "http://127.0.0.1:8080");
@@ -349,4 +359,14 @@ int main(int argc, char** argv) {
     }
     if (!newKey.empty()) std::printf("the name '%s' is yours: its key is kept in %s\n", name.c_str(), path.c_str());
     return 0;
+}
+
+int main(int argc, char** argv) {
+    // A field of another type than asked, in an archive's answer or in the settings file, is
+    // a refusal in words, not an end by an uncaught exception.
+    try {
+        return submit(argc, argv);
+    } catch (const json::exception& e) {
+        return fail(std::string("an answer of the archive, or the settings file, does not read: ") + e.what());
+    }
 }

@@ -157,13 +157,13 @@ def bearer(key):
 class Server:
     """kwruns on 127.0.0.1, on a free port, until stop() or kill()."""
 
-    def __init__(self, db, *args):
-        self.db, self.args = db, list(args)
+    def __init__(self, db, *args, program=None):
+        self.db, self.args, self.program = db, list(args), program or KWRUNS
         self.start()
 
     def start(self):
         # Stopped (SIGTERM, a clean stop) by the kernel if the test ends first, however it ends.
-        self.process = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", KWRUNS, "--listen", "127.0.0.1:0",
+        self.process = subprocess.Popen(["setpriv", "--pdeathsig", "TERM", self.program, "--listen", "127.0.0.1:0",
                                          "--db", self.db] + self.args,
                                         stdout=subprocess.PIPE, stderr=subprocess.PIPE)
         line = self.process.stdout.readline().decode()

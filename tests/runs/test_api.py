@@ -1,6 +1,7 @@
 """The archive's API against a real kwruns on loopback, on a real SQLite file or a
 real PostgreSQL the test starts itself: python3 test_api.py sqlite|postgresql."""
 
+import http.server
 import json
 import os
 import pwd
@@ -8,6 +9,7 @@ import shutil
 import socket
 import subprocess
 import sys
+import threading
 import urllib.parse
 
 from harness import (KWRUNS, KWSIM, SOURCE, WIN, Backend, Failure, Server, bearer, call, check, completion_seconds,
@@ -301,7 +303,10 @@ def main():
                                        ("GET", "/api/runs/99999999999999999999999", 404),
                                        ("GET", "/api/runs/999999/replay", 404), ("PUT", "/api/runs", 405),
                                        ("GET", "/api/board/../../x", 404), ("DELETE", "/api/board", 405),
-                                       ("POST", "/api/runs/1", 405)]:
+                                       ("POST", "/api/runs/1", 405),
+                                       # one part a path: a run's replay is nothing to approve
+                                       ("POST", "/api/runs/1/approve/replay", 404),
+                                       ("POST", "/api/runs/1/reject/replay", 404)]:
             status, answer = call(a.port, method, path)
             check(status == expected and isinstance(answer, dict) and answer.get("error"),
                   "%s %s: %s %s" % (method, path, status, answer))
@@ -545,6 +550,48 @@ def main():
                                     ("7x", b"--fetch takes a run's number or best, not '7x'", 2)):
             p = subprocess.run([KWSUBMIT, "--archive", archive, "--fetch", which, ghost], capture_output=True)
             check(p.returncode == status and says in p.stderr, "--fetch %s: %s %s" % (which, p.returncode, p.stderr))
+
+        # A look-alike archive whose answers have another shape: refused in words (exit 1),
+        # never an end by an uncaught exception or a read of a field that is not there.
+        answers = {}
+
+        class LookAlike(http.server.BaseHTTPRequestHandler):
+            def answer(self):
+                length = int(self.headers.get("Content-Length", 0))
+                if length:
+                    self.rfile.read(length)
+                status, body = answers[self.command]
+                self.send_response(status)
+                self.send_header("Content-Type", "application/json")
+                self.send_header("Content-Length", str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            do_GET = do_POST = answer
+
+            def log_message(self, *args):
+                pass
+
+        look_alike = http.server.ThreadingHTTPServer(("127.0.0.1", 0), LookAlike)
+        threading.Thread(target=look_alike.serve_forever, daemon=True).start()
+        lookalike = "http://127.0.0.1:%d" % look_alike.server_address[1]
+        try:
+            for method, status, body, args in (
+                    ("GET", 200, b'{"runs": [{"id": "7"}]}', ["--fetch", "best"]),
+                    ("GET", 200, b'{"error": "no board here"}', ["--fetch", "best"]),
+                    ("GET", 200, b'[1, 2]', ["--fetch", "best"]),
+                    ("POST", 201, b'"a run"', ["--name", "mallory"]),
+                    ("POST", 201, b'{"id": "7", "time": "fast"}', ["--name", "mallory"]),
+                    ("POST", 201, b'{"id": 7, "time": 1.5, "moderation": {"note": 5}}', ["--name", "mallory"])):
+                answers.clear()
+                answers[method] = (status, body)
+                answers.setdefault("GET", (404, b'{"error": "none"}'))
+                p = kwsubmit(["--archive", lookalike] + args, other)
+                check(p.returncode == 1 and p.stderr.startswith(b"kwsubmit: ") and b"terminate" not in p.stderr,
+                      "an answer %s to %s: %s %s" % (body, method, p.returncode, p.stderr))
+        finally:
+            look_alike.shutdown()
+            look_alike.server_close()
         shutil.rmtree(config)
         shutil.rmtree(other)
 

@@ -7,13 +7,15 @@
   fair_turns     while one address floods the verifiers, another's run goes first"""
 
 import os
+import shutil
 import signal
+import tempfile
 import threading
 import time
 
 import sys
 
-from harness import COSTLY, Backend, Server, call, check, distinct, run_cases, work_limit_for_half_a_second
+from harness import COSTLY, KWRUNS, Backend, Server, call, check, distinct, run_cases, work_limit_for_half_a_second
 
 
 
@@ -81,8 +83,15 @@ def main():
 
     def crash():
         # A bound on work far past this run's, so that it is still being verified when its
-        # verifier is killed.
-        server = Server(backend.url, "--verifiers", "1", "--limit", "work=100000000000")
+        # verifier is killed. The server runs from a copy of kwruns removed once it has started
+        # (an update installed over it, say): its replacement verifier is still this server's.
+        copy_dir = tempfile.mkdtemp(prefix="kwruns-copy-")
+        copy = os.path.join(copy_dir, "kwruns")
+        shutil.copy2(KWRUNS, copy)
+        try:
+            server = Server(backend.url, "--verifiers", "1", "--limit", "work=100000000000", program=copy)
+        finally:
+            shutil.rmtree(copy_dir)
         try:
             check(call(server.port, "POST", "/api/runs?name=crash", distinct(1))[0] == 201, "a first run")
             verifier = children(server.pid)
