@@ -9,13 +9,15 @@ const char gameUsage[] =
 
 bool readGameOptions(const std::vector<std::string>& words, GameOptions& options, std::string& message) {
     options = GameOptions{};
+    bool ghostGiven = false;  // apart from its name: an empty name is refused, not taken as none
     for (std::size_t i = 0; i < words.size(); ++i) {
         if (words[i] == "--help" || words[i] == "-h") {
             options.help = true;
-        } else if (words[i] == "--ghost" && i + 1 < words.size() && options.ghost.empty()) {
+        } else if (words[i] == "--ghost" && !ghostGiven && i + 1 < words.size() && !words[i + 1].empty()) {
+            ghostGiven = true;
             options.ghost = words[++i];
         } else {
-            message = words[i] == "--ghost" ? (options.ghost.empty() ? "--ghost needs a file name" : "one ghost at a time")
+            message = words[i] == "--ghost" ? (ghostGiven ? "one ghost at a time" : "--ghost needs a file name")
                                             : "unknown argument '" + words[i] + "'";
             return false;
         }

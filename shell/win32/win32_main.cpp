@@ -1,6 +1,7 @@
 // kwshooter.exe: the game in a Win32 window with a WGL context.
 #include <windows.h>
 
+#include <cstdio>
 #include <string>
 
 #include "render/render.h"
@@ -36,6 +37,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         win32Refuse(message);
         return 2;
     }
+    // A ghost taken with a note (its unfinished last line left out): said, as on Linux.
+    if (!message.empty()) std::fprintf(stderr, "kwshooter: %s\n", message.c_str());
     int screenWidth = 0, screenHeight = 0;
     win32ScreenSize(screenWidth, screenHeight);
     setWindowSizeFromDesktop(screenWidth, screenHeight);
