@@ -400,6 +400,7 @@ var kwRuns = (function () {
     runs.over = false;
     if (watching) runs.watchedLast = runs.recorded;
     if (!(watching && runs.handing && runs.handing.fromLink)) forgetRunLink();
+    if (watching) forgetRaceLink();  // a replay watched ends the race its address named
     kwPage.startRun(watching);
     document.body.classList.toggle("watching", watching);
     clearNotes();

@@ -249,6 +249,14 @@ def main():
         check(ghost_times(browser.evaluate("UTF8ToString(_kwRaceLines())")) == ghost_times(raced),
               "the page races another run than the archive's: %s" % browser.evaluate("UTF8ToString(_kwRaceLines())"))
         check(browser.evaluate("location.hash") == "#race=1", "the race's address is not kept while it runs")
+        # A file watched ends the race, and the address forgets it (a reload would race again).
+        browser.call("DOM.enable")
+        root = browser.call("DOM.getDocument")["root"]["nodeId"]
+        node = browser.call("DOM.querySelector", nodeId=root, selector="#watch-file")["nodeId"]
+        browser.call("DOM.setFileInputFiles", nodeId=node, files=[ghost])
+        browser.wait_for("kwRuns.state.kind === 'watch' && kwRuns.state.watching === 'ghost.replay'", 20)
+        check(browser.evaluate("location.hash") == "" and browser.evaluate("_kwRacing()") == 0,
+              "watching a file after a race left %r in the address" % browser.evaluate("location.hash"))
         browser.navigate("about:blank")  # a page of its own, not this one's hash changed
         browser.navigate(url + "index.html#race=999")
         browser.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind === 'game' &&"
