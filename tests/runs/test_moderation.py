@@ -141,7 +141,12 @@ def main():
                 p = subprocess.Popen(command, stdin=slave, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                      env=env)
                 os.write(master, terminal_answer)
-                out, err = p.communicate(timeout=60)
+                try:
+                    out, err = p.communicate(timeout=60)
+                except subprocess.TimeoutExpired:  # ended here, not left behind
+                    p.kill()
+                    p.wait()
+                    raise
                 return subprocess.CompletedProcess(command, p.returncode, out, err)
             finally:
                 os.close(master)

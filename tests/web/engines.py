@@ -201,7 +201,12 @@ class WebKitEngine(WebKit):
                 finally:
                     # Its web process writes out what it holds of its console as it ends, with it.
                     browser.terminate()
-                    browser.wait(timeout=20)
+                    try:
+                        browser.wait(timeout=20)
+                    except subprocess.TimeoutExpired:  # ended here, not left behind
+                        browser.kill()
+                        browser.wait()
+                        raise
             deadline = time.time() + 10
             while True:
                 with open(output, encoding="utf-8", errors="replace") as f:
