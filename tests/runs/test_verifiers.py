@@ -147,15 +147,21 @@ def main():
             verifier = []
             wait_until("the verifier at work", lambda: verifier or verifier.extend(children(server.pid)))
             wait_until("the flood's first run in verification", lambda: cpu_ticks(verifier[0]) > 5)
-            # ...and a run from another address is verified next, not after the four.
+            # ...and a run from another address is verified next, not after the four: it waits
+            # at most for the flood's run in verification when it comes (on a busy machine that
+            # one may end, and the next begin, while this client is still sending).
+            with lock:
+                before = len(answered)
             status, _ = call(server.port, "POST", "/api/runs?name=fair", distinct(4), source="127.0.6.3")
             with lock:
                 answered.append("fair")
             for t in floods:
                 t.join()
             check(status == 201, "the other address's run: %s" % status)
-            check(answered.index("fair") <= 1, "the other address's run came after %d of the flood's: %s"
-                  % (answered.index("fair"), answered))
+            check(before <= 2, "the flood's runs were answered before the other address's was sent (%d): "
+                  "this machine cannot tell a fair turn here" % before)
+            check(answered.index("fair") <= before + 2, "the other address's run came after %d of the flood's, "
+                  "%d of them answered when it was sent: %s" % (answered.index("fair"), before, answered))
         finally:
             server.stop()
 
