@@ -221,9 +221,10 @@ var kwRuns = (function () {
     const text = element("link-text");
     text.focus({ preventScroll: true });
     text.select();
-    element("link-note").textContent = "Not copied (the browser did not let the page): the link to this run (" +
-                                       link.length + " characters) is selected; copy it with Ctrl+C (\u2318C on " +
-                                       "a Mac) or a long press:";
+    // Words about as long as "Copied: …", so that the notes keep to their place (a longer text
+    // put the link's box on a line of its own, and the frame's line out of view at 1920x969).
+    element("link-note").textContent = "Not copied: the link (" + link.length +
+                                       " characters) is selected; copy it with Ctrl+C (\u2318C) or a long press:";
   }
 
   async function onShare() {

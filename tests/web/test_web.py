@@ -1174,6 +1174,11 @@ NOTES_STATE = """(() => {
 NOTE_ROWS = [
     ("Save", "document.querySelector('#runs .save-run').click()", ["run-state"]),
     ("Share", "document.getElementById('share-run').click()", ["run-link", "run-state"]),
+    # the copy refused (as a slow machine's browser may, once the click's moment has passed):
+    # the link's box selected and its longer words, in the same place
+    ("Share, the copy refused", "(() => { const write = navigator.clipboard.write; navigator.clipboard.write = () =>"
+     " Promise.reject(new Error('refused')); try { document.getElementById('share-run').click(); } finally {"
+     " navigator.clipboard.write = write; } })()", ["run-link", "run-state"]),
     ("a refusal", "location.hash = '#run=' + 'A'.repeat(40 + Math.floor(performance.now()) % 1000)",
      ["run-message", "run-state"]),
 ]
