@@ -1402,7 +1402,8 @@ SITE_FILES = {"index.html", "replay.html", "icon.png", "favicon.png", "NOTICES.t
 LOADING_RECORDER = """window.kwLoading = [];
 new MutationObserver(() => {
   const l = document.getElementById('loading');
-  if (l && kwLoading[kwLoading.length - 1] !== l.textContent) kwLoading.push(l.textContent);
+  // Not the element alone, before the parser has put its text in (a slow host's piece can end between them).
+  if (l && l.textContent && kwLoading[kwLoading.length - 1] !== l.textContent) kwLoading.push(l.textContent);
 }).observe(document, { subtree: true, childList: true, characterData: true });"""
 
 
