@@ -1,17 +1,6 @@
 #include "game_window.h"
 
-#include "pause_account.h"
-#include "render/render.h"
 #include "world/game.h"
-
-WindowSystem* windowSystem = nullptr;
-WindowHandle mainWindow = nullptr;
-DeviceHandle deviceContext = nullptr;
-ContextHandle renderContext = nullptr;
-bool fullscreenMode = false;
-int windowWidth = 0;
-int windowHeight = 0;
-GameHost* gameHost = nullptr;
 
 void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight) {
     windowWidth = int(float(desktopWidth) * 0.8f);
@@ -31,6 +20,33 @@ void setupError(const char* text) { showBox(text, "ERROR", BoxIcon::exclamation,
 
 void shutdownError(const char* text) { showBox(text, "SHUTDOWN ERROR", BoxIcon::information, BoxButtons::ok); }
 
+// Each step of opening that can fail, in the order the layer runs them.
+struct OpenMessage {
+    OpenFailure step;
+    const char* text;
+};
+const OpenMessage openMessages[] = {
+    {OpenFailure::window, "Window Creation Error."},
+    {OpenFailure::deviceContext, "Can't Create A GL Device Context."},
+    {OpenFailure::choosePixelFormat, "Can't Find A Suitable PixelFormat."},
+    {OpenFailure::setPixelFormat, "Can't Set The PixelFormat."},
+    {OpenFailure::context, "Can't Create A GL Rendering Context."},
+    {OpenFailure::activateContext, "Can't Activate The GL Rendering Context."},
+};
+
+// Each release, in the order closeWindow runs them.
+struct ReleaseMessage {
+    bool ReleaseFailures::*failed;
+    const char* text;
+};
+const ReleaseMessage releaseMessages[] = {
+    {&ReleaseFailures::releaseCurrent, "Release Of DC And RC Failed."},
+    {&ReleaseFailures::deleteContext, "Release Rendering Context Failed."},
+    {&ReleaseFailures::releaseDevice, "Release Device Context Failed."},
+    {&ReleaseFailures::destroyWindow, "Could Not Release hWnd."},
+    {&ReleaseFailures::windowClass, "Could Not Unregister Class."},
+};
+
 // Everything from window creation on: a failure releases first, then tells.
 bool failAfterRelease(const char* text) {
     closeGameWindow();
@@ -42,47 +58,34 @@ bool failAfterRelease(const char* text) {
 
 bool openGameWindow(bool fullscreen) {
     WindowSystem& ws = *windowSystem;
-    int width = windowWidth, height = windowHeight;
     fullscreenMode = fullscreen;
 
-    if (!ws.registerClass()) {
+    if (!ws.prepare()) {
         setupError("Failed To Register The Window Class.");
         return false;
     }
 
     WindowStyle style = WindowStyle::windowed;
     if (fullscreenMode) {
-        if (ws.changeDisplayMode(windowWidth, windowHeight, 16)) {
-            ws.showCursor(false);
+        if (ws.setDisplayMode(windowWidth, windowHeight, 16)) {
             style = WindowStyle::fullscreen;
         } else if (showBox("The Requested Fullscreen Mode Is Not Supported By\nYour Video Card. "
                                  "Use Windowed Mode Instead?",
                                  "Tavi GL", BoxIcon::exclamation, BoxButtons::yesNo) == BoxAnswer::yes) {
             fullscreenMode = false;
         } else {
-            // The class stays registered: the caller ends the program now.
+            // What prepare made stays: the caller ends the program now.
             showBox("Program Will Now Close.", "ERROR", BoxIcon::stop, BoxButtons::ok);
             return false;
         }
     }
 
-    ws.adjustWindowRect(width, height, style);
-    mainWindow = ws.createWindow("Computer Graphics", 0, 0, width, height, style);
-    if (!mainWindow) return failAfterRelease("Window Creation Error.");
-    deviceContext = ws.getDeviceContext(mainWindow);
-    if (!deviceContext) return failAfterRelease("Can't Create A GL Device Context.");
-    const int format = ws.choosePixelFormat(deviceContext);
-    if (format == 0) return failAfterRelease("Can't Find A Suitable PixelFormat.");
-    if (!ws.setPixelFormat(deviceContext, format)) return failAfterRelease("Can't Set The PixelFormat.");
-    renderContext = ws.createContext(deviceContext);
-    if (!renderContext) return failAfterRelease("Can't Create A GL Rendering Context.");
-    if (!ws.makeCurrent(deviceContext, renderContext))
-        return failAfterRelease("Can't Activate The GL Rendering Context.");
+    const OpenFailure failed = ws.openWindow("Computer Graphics", windowWidth, windowHeight, style);
+    for (const OpenMessage& m : openMessages)
+        if (failed == m.step) return failAfterRelease(m.text);
 
-    ws.showWindow(mainWindow);
-    ws.setForeground(mainWindow);
-    ws.setFocus(mainWindow);
-    setProjection(windowWidth, windowHeight);  // the configured size, not one read back
+    // The configured size, not one read back.
+    if (shell.project) shell.project(windowWidth, windowHeight);
     gameHost->beforeInit();
     if (!initGame()) return failAfterRelease("Initialization Failed.");
     return true;
@@ -90,22 +93,8 @@ bool openGameWindow(bool fullscreen) {
 
 void closeGameWindow() {
     WindowSystem& ws = *windowSystem;
-    if (fullscreenMode) {
-        ws.restoreDisplayMode();
-        ws.showCursor(true);
-    }
-    if (renderContext) {
-        if (!ws.makeCurrent(nullptr, nullptr)) shutdownError("Release Of DC And RC Failed.");
-        if (!ws.deleteContext(renderContext)) shutdownError("Release Rendering Context Failed.");
-        renderContext = nullptr;
-    }
-    if (deviceContext) {
-        if (!ws.releaseDeviceContext(mainWindow, deviceContext)) shutdownError("Release Device Context Failed.");
-        deviceContext = nullptr;
-    }
-    if (mainWindow) {
-        if (!ws.destroyWindow(mainWindow)) shutdownError("Could Not Release hWnd.");
-        mainWindow = nullptr;
-    }
-    if (!ws.unregisterClass()) shutdownError("Could Not Unregister Class.");
+    if (fullscreenMode) ws.restoreDisplayMode();
+    const ReleaseFailures failed = ws.closeWindow();
+    for (const ReleaseMessage& m : releaseMessages)
+        if (failed.*m.failed) shutdownError(m.text);
 }

@@ -1,19 +1,10 @@
 #pragma once
 
 #include "replay/game_host.h"
-#include "window_system.h"
+#include "shell_state.h"
 
-// The shell's state: one window with its double-buffered OpenGL context.
-extern WindowSystem* windowSystem;
-extern WindowHandle mainWindow;
-extern DeviceHandle deviceContext;
-extern ContextHandle renderContext;
-extern bool fullscreenMode;
-extern int windowWidth;   // client size; also the fullscreen display mode
-extern int windowHeight;
-// What runs in the window: startGame sets it, window opening asks it for the
-// record that initGame reads.
-extern GameHost* gameHost;
+// The one window with its double-buffered OpenGL context, on the layer's
+// WindowSystem (shell_state.h holds the mode and size).
 
 // 80 % of the desktop in each dimension, with the float 0.8, truncated.
 void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight);

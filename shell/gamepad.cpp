@@ -71,8 +71,6 @@ VirtualKeys padKeys(const PadState& pad) {
     return keys;
 }
 
-Gamepads gamepads;
-
 void Gamepads::update(std::span<const PadState> pads, bool (*keyboardHolds)(int virtualKey)) {
     VirtualKeys now;
     for (const PadState& pad : pads) now |= padKeys(pad);

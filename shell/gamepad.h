@@ -86,5 +86,4 @@ private:
     bool readThisRound_ = false;
 };
 
-// The pads of the running game, read by its platform layer.
-extern Gamepads gamepads;
+// The running game's pads are the shell's (shell_state.h: gamepads).

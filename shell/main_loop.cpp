@@ -4,13 +4,8 @@
 
 #include "game_window.h"
 #include "pause_account.h"
-#include "render/render.h"
 #include "world/keys.h"
-
-unsigned char keyDown[256] = {};
-unsigned char keyPressed[256] = {};
-bool windowActive = true;
-int loopExitCode = 0;
+#include "shell_state.h"
 
 void handleWindowMessage(const WindowEvent& event) {
     switch (event.kind) {
@@ -30,7 +25,7 @@ void handleWindowMessage(const WindowEvent& event) {
         pauses.release(PauseReason::minimised);
         break;
     case WindowEvent::resized:
-        setProjection(event.width, event.height);
+        if (shell.project) shell.project(event.width, event.height);
         break;
     case WindowEvent::closeRequest:
         windowSystem->postQuit();  // the window itself goes at the end of the loop
@@ -71,7 +66,7 @@ bool runLoopPass() {
     bool done = false;
     if (windowActive && !gameHost->frame()) done = true;
     if (keyDown[vkEscape] || keyPressed[vkEscape]) done = true;
-    if (!done) windowSystem->swapBuffers(deviceContext);  // also while minimised
+    if (!done) windowSystem->swapBuffers();  // also while minimised
 
     const bool toggle = keyDown[vkF1] || keyPressed[vkF1];
     keyPressed[vkEscape] = keyPressed[vkF1] = 0;

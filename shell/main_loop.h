@@ -1,16 +1,10 @@
 #pragma once
 
 #include "replay/game_host.h"
-#include "window_system.h"
+#include "shell_state.h"
 
-// Written only by handleWindowMessage: 1 from a key's key-down until its key-up.
-extern unsigned char keyDown[256];
-// 1 for a key with a key-down since the loop last looked: a tap whose key-up
-// comes before the next frame still counts (Escape and F1).
-extern unsigned char keyPressed[256];
-// 0 while the window is minimised: no frame runs then, and the game's clock
-// stands still (pause_account.h).
-extern bool windowActive;
+// The key tables, the active flag and the exit code are the shell's
+// (shell_state.h).
 
 // The window procedure: records keys, the minimised state and resizes, and
 // turns a close request into a quit.
@@ -29,4 +23,3 @@ int runGame(GameHost& host);
 // loopExitCode holds the exit code.
 bool startGame(GameHost& host);
 bool runLoopPass();
-extern int loopExitCode;

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-PauseAccount pauses;
+#include "shell_state.h"
 
 void PauseAccount::measureOn(std::function<std::int64_t()> rawCounter) {
     rawCounter_ = std::move(rawCounter);
@@ -25,3 +25,6 @@ void PauseAccount::release(PauseReason why) {
 std::int64_t PauseAccount::pausedTicks(std::int64_t now) const {
     return total_ + (reasons_ != 0 ? now - since_ : 0);
 }
+
+PauseWhile::PauseWhile(PauseReason why) : why_(why) { pauses.hold(why_); }
+PauseWhile::~PauseWhile() { pauses.release(why_); }

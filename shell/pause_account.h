@@ -42,13 +42,13 @@ private:
     std::int64_t total_ = 0;  // every closed span
 };
 
-extern PauseAccount pauses;
+// The game's account is the shell's (shell_state.h: pauses).
 
 // Holds one reason for as long as it lives: a box, a display switch.
 class PauseWhile {
 public:
-    explicit PauseWhile(PauseReason why) : why_(why) { pauses.hold(why_); }
-    ~PauseWhile() { pauses.release(why_); }
+    explicit PauseWhile(PauseReason why);
+    ~PauseWhile();
     PauseWhile(const PauseWhile&) = delete;
     PauseWhile& operator=(const PauseWhile&) = delete;
 

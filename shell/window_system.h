@@ -2,19 +2,31 @@
 
 #include <string>
 
-// The platform under the game window, shaped after what the window code needs of
-// it. Each platform layer implements it (SdlWindowSystem, Win32WindowSystem,
-// WebWindowSystem; shell/LAYERS.md lists what else a layer supplies); tests use
-// a scripted fake that can fail any step. Handles are opaque; null means "none".
-using WindowHandle = void*;
-using DeviceHandle = void*;
-using ContextHandle = void*;
+// The platform under the game window: the steps that differ from one platform
+// to the next, each whole. Each platform layer implements it (SdlWindowSystem,
+// Win32WindowSystem, WebWindowSystem; NullWindowSystem in shell/null/ plays
+// headless and is the one a new port copies; shell/LAYERS.md lists what else a
+// layer supplies). The shared window code (game_window.cpp) keeps the order of
+// the steps and says what failed.
 
 enum class BoxIcon { exclamation, stop, information };
 enum class BoxButtons { ok, yesNo };
 enum class BoxAnswer { ok, yes, no, none };
 
 enum class WindowStyle { windowed, fullscreen };
+
+// The step of openWindow that failed, in the order they run; each has its own
+// message (game_window.cpp).
+enum class OpenFailure { none, window, deviceContext, choosePixelFormat, setPixelFormat, context, activateContext };
+
+// What closeWindow could not release; every release runs whatever failed before it.
+struct ReleaseFailures {
+    bool releaseCurrent = false;  // the context made no longer current
+    bool deleteContext = false;
+    bool releaseDevice = false;   // the device context given back
+    bool destroyWindow = false;
+    bool windowClass = false;     // what prepare made, undone
+};
 
 // What the window procedure is told about.
 struct WindowEvent {
@@ -29,44 +41,32 @@ class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
 
-    // The "OpenGL" window class.
-    virtual bool registerClass() = 0;
-    virtual bool unregisterClass() = 0;
+    // What a platform needs before any window (Win32: the window class).
+    // False when that fails: nothing else was made. closeWindow undoes it.
+    virtual bool prepare() { return true; }
 
-    // Fullscreen: switch the display to exactly width x height; true on success.
-    virtual bool changeDisplayMode(int width, int height, int bitsPerPixel) = 0;
-    // Back to the desktop's mode.
+    // Fullscreen: the display switched to exactly width x height, and the
+    // cursor hidden; false when the display has no such mode (nothing changed).
+    virtual bool setDisplayMode(int width, int height, int bitsPerPixel) = 0;
+    // Back to the desktop's mode, and the cursor shown again.
     virtual void restoreDisplayMode() = 0;
-    virtual void showCursor(bool show) = 0;
 
     // A modal box with no owner window. Where none can be shown, the caption
     // and text go to standard error and the answer is none.
     virtual BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                  BoxButtons buttons) = 0;
 
-    // Grows a client rectangle (0, 0, width, height) to the outer size of a window
-    // of this style; returns the outer width and height.
-    virtual void adjustWindowRect(int& width, int& height, WindowStyle style) = 0;
-    virtual WindowHandle createWindow(const std::string& title, int x, int y, int width, int height,
-                                      WindowStyle style) = 0;
-    virtual bool destroyWindow(WindowHandle window) = 0;
+    // A window whose client area is width x height at the desktop's corner (in
+    // fullscreen: the whole switched display), with a double-buffered RGBA
+    // context of at least 16 colour and 16 depth bits made current on it,
+    // shown in front with the keyboard's focus. On a failure, what was made
+    // stays for closeWindow to release.
+    virtual OpenFailure openWindow(const std::string& title, int width, int height, WindowStyle style) = 0;
+    // Releases the context, the window and what prepare made, each step
+    // running whatever an earlier one gave.
+    virtual ReleaseFailures closeWindow() = 0;
 
-    virtual DeviceHandle getDeviceContext(WindowHandle window) = 0;
-    virtual bool releaseDeviceContext(WindowHandle window, DeviceHandle device) = 0;
-    // A double-buffered RGBA format with at least 16 colour and 16 depth bits; 0 when none fits.
-    virtual int choosePixelFormat(DeviceHandle device) = 0;
-    virtual bool setPixelFormat(DeviceHandle device, int format) = 0;
-
-    virtual ContextHandle createContext(DeviceHandle device) = 0;
-    // With both null: release the current context from the thread.
-    virtual bool makeCurrent(DeviceHandle device, ContextHandle context) = 0;
-    virtual bool deleteContext(ContextHandle context) = 0;
-
-    virtual void showWindow(WindowHandle window) = 0;
-    virtual void setForeground(WindowHandle window) = 0;
-    virtual void setFocus(WindowHandle window) = 0;
-
-    virtual void swapBuffers(DeviceHandle device) = 0;
+    virtual void swapBuffers() = 0;
     // The next pending event, without waiting; false when none is pending.
     virtual bool pollEvent(WindowEvent& event) = 0;
     // Queues a quit event, which a later pollEvent returns.

@@ -7,6 +7,8 @@
 //   bullets  the same with 10,000 bullets in flight beyond the view
 //   game     the game's own loop: shell, world and drawing (runGame)
 //   game+pad the same with a gamepad plugged in (SDL's virtual joystick)
+//   shell    the game's loop on the null layer (shell/null/): shell and world,
+//            no window and nothing drawn
 //   run      the winning replay's frames, each drawn as the game draws it
 //   race     the same frames raced against the winning run at 144 frames a
 //            second: the ghost drawn in each, the difference written from the
@@ -39,6 +41,8 @@
 #include "shell/gamepad.h"
 #include "shell/live_play.h"
 #include "shell/main_loop.h"
+#include "shell/null/end_after_frames.h"
+#include "shell/null/null_live_input.h"
 #include "tools/lib/gl_window.h"
 #include "shell/sdl/sdl_input.h"
 #include "shell/sdl/sdl_window_system.h"
@@ -47,6 +51,7 @@
 #include "world/keys.h"
 #include "world/rules.h"
 #include "world/world_state.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -104,29 +109,10 @@ void drawMinimalFrame(const std::vector<Quad>& quads) {
 }
 
 // The SDL layer, ending the loop with Escape after a number of presented frames.
-class CountingWindowSystem : public SdlWindowSystem {
-public:
-    int swaps = 0;
-    int limit = 0;
-    void swapBuffers(DeviceHandle device) override {
-        SdlWindowSystem::swapBuffers(device);
-        ++swaps;
-    }
-    bool pollEvent(WindowEvent& event) override {
-        if (swaps >= limit && !escapeSent_) {
-            escapeSent_ = true;
-            event = {WindowEvent::keyDown, vkEscape};
-            return true;
-        }
-        return SdlWindowSystem::pollEvent(event);
-    }
-
-private:
-    bool escapeSent_ = false;
-};
+using CountingWindowSystem = EndAfterFrames<SdlWindowSystem>;
 
 struct Rates {
-    std::vector<double> bare, minimal, drawing, bullets, game, gameWithPad, run, race;
+    std::vector<double> bare, minimal, drawing, bullets, game, gameWithPad, shell, run, race;
     std::vector<double> runSteps, raceSteps;  // seconds a frame with nothing drawn
 };
 
@@ -167,21 +153,41 @@ double gameLoopRate(int frames, bool withPad, Scene& drawing, Scene& none) {
     std::optional<VirtualPad> pad;
     if (withPad) pad.emplace();
     CountingWindowSystem sdl;
-    sdl.limit = frames;
+    sdl.frameLimit = frames;
     windowSystem = &sdl;
+    shell.project = setProjection;
     scene = &drawing;
     std::fill(std::begin(keyDown), std::end(keyDown), 0);
     SdlLiveInput live;
     LivePlay play(live);
     const auto start = Clock::now();
     if (runGame(play) != 0) std::exit(1);
-    const double rate = sdl.swaps / secondsSince(start);
+    const double rate = sdl.framesShown / secondsSince(start);
     if (withPad && gamepads.attached() != 1) {
         std::fprintf(stderr, "frame_bench_sdl: the pad was not taken\n");
         std::exit(1);
     }
     sdl.closePads();
     scene = &none;
+    windowSystem = nullptr;
+    shell.project = nullptr;
+    return rate;
+}
+
+// The game's loop on the null layer: the shell and the world, no window and
+// nothing drawn; what the game's loop costs beside its drawing.
+double shellLoopRate(int frames, Scene& none) {
+    resetWorld();
+    EndAfterFrames<NullWindowSystem> null;
+    null.frameLimit = frames;
+    null.ticksPerSwap = 16667;
+    windowSystem = &null;
+    scene = &none;
+    NullLiveInput live(null);
+    LivePlay play(live);
+    const auto start = Clock::now();
+    if (runGame(play) != 0) std::exit(1);
+    const double rate = null.framesShown / secondsSince(start);
     windowSystem = nullptr;
     return rate;
 }
@@ -351,6 +357,7 @@ int main(int argc, char** argv) {
         }
         rates.game.push_back(gameLoopRate(frames, false, glScene, none));
         rates.gameWithPad.push_back(gameLoopRate(frames, true, glScene, none));
+        rates.shell.push_back(shellLoopRate(frames, none));
     }
     const double readNone = padReadCost(false), readOne = padReadCost(true);
     SDL_Quit();
@@ -359,7 +366,7 @@ int main(int argc, char** argv) {
     std::printf("%-8s %10s %10s\n", "loop", "frames/s", "/minimal");
     for (auto [name, list] : {std::pair{"bare", &rates.bare}, {"minimal", &rates.minimal},
                               {"drawing", &rates.drawing}, {"bullets", &rates.bullets}, {"game", &rates.game},
-                              {"game+pad", &rates.gameWithPad}, {"run", &rates.run}, {"race", &rates.race}})
+                              {"game+pad", &rates.gameWithPad}, {"shell", &rates.shell}, {"run", &rates.run}, {"race", &rates.race}})
         std::printf("%-8s %10.1f %9.1f%%\n", name, median(*list), 100 * median(*list) / minimal);
     std::printf("bullets/drawing: %.1f%% (10,000 bullets beyond the view against none; goal at least 90%%)\n",
                 100 * median(rates.bullets) / median(rates.drawing));

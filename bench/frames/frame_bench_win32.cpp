@@ -11,9 +11,9 @@
 #include "shell/game_window.h"
 #include "shell/live_play.h"
 #include "shell/main_loop.h"
+#include "shell/null/end_after_frames.h"
 #include "shell/win32/win32_live_input.h"
 #include "shell/win32/win32_window_system.h"
-#include "world/keys.h"
 #include "world/scene.h"
 
 namespace {
@@ -33,43 +33,30 @@ double seconds() {
     return double(c.QuadPart) / double(f.QuadPart);
 }
 
-class CountingWin32 : public Win32WindowSystem {
+class CountingWin32 : public EndAfterFrames<Win32WindowSystem> {
 public:
-    int swaps = 0;
-    int limit = 300;
     double firstSwap = 0, lastSwap = 0;
     double firstSwapUnix = 0;
-    void swapBuffers(DeviceHandle device) override {
-        Win32WindowSystem::swapBuffers(device);
-        if (swaps == 0) {
+    void swapBuffers() override {
+        EndAfterFrames::swapBuffers();
+        if (framesShown == 1) {
             firstSwap = seconds();
             firstSwapUnix = unixNanoseconds();
         }
         lastSwap = seconds();
-        ++swaps;
     }
-    bool pollEvent(WindowEvent& event) override {
-        if (swaps >= limit && !escapeSent_) {
-            escapeSent_ = true;
-            event = {WindowEvent::keyDown, vkEscape};
-            return true;
-        }
-        return Win32WindowSystem::pollEvent(event);
-    }
-
-private:
-    bool escapeSent_ = false;
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
     CountingWin32 win32;
-    win32.limit = argc > 1 ? std::atoi(argv[1]) : 300;
+    win32.frameLimit = argc > 1 ? std::atoi(argv[1]) : 300;
     int w = 0, h = 0;
     win32ScreenSize(w, h);
     setWindowSizeFromDesktop(w, h);
     windowSystem = &win32;
+    shell.project = setProjection;
     GLScene gl;
     scene = &gl;
     Win32LiveInput live;
@@ -77,6 +64,6 @@ int main(int argc, char** argv) {
     if (runGame(play) != 0) return 1;
     const char* start = std::getenv("KW_START_NS");
     if (start) std::printf("first-frame-ms %.2f\n", (win32.firstSwapUnix - std::atof(start)) / 1e6);
-    std::printf("frames-per-second %.1f\n", (win32.swaps - 1) / (win32.lastSwap - win32.firstSwap));
+    std::printf("frames-per-second %.1f\n", (win32.framesShown - 1) / (win32.lastSwap - win32.firstSwap));
     return 0;
 }

@@ -1,13 +1,33 @@
 #include "sdl_game.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
+#include "render/render.h"
 #include "sdl_input.h"
 #include "sdl_window_system.h"
 #include "shell/game_window.h"
 #include "shell/main_loop.h"
 #include "shell/pause_account.h"
 #include "world/scene.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+// Why the video system would not start. SDL says only that it found no video
+// device; on X (the driver asked for above, unless SDL_VIDEODRIVER names
+// another) the display that DISPLAY names is what was not there.
+std::string videoFailure() {
+    const std::string why = sdlError();
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver && std::string(driver) != "x11") return why;
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) return "no X display: DISPLAY is not set (" + why + ")";
+    return std::string("cannot open the X display '") + display + "' that DISPLAY names (" + why + ")";
+}
+
+}  // namespace
 
 int runGameOnSdl(GameHost& host, Scene& drawing, const char* program) {
     sdlProgramName = program;
@@ -20,7 +40,7 @@ int runGameOnSdl(GameHost& host, Scene& drawing, const char* program) {
     // only minimising stops it.
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "%s: cannot start the video system: %s\n", program, sdlError().c_str());
+        std::fprintf(stderr, "%s: cannot start the video system: %s\n", program, videoFailure().c_str());
         return 1;
     }
     SDL_DisableScreenSaver();
@@ -40,6 +60,7 @@ int runGameOnSdl(GameHost& host, Scene& drawing, const char* program) {
 
     SdlWindowSystem sdl;
     windowSystem = &sdl;
+    shell.project = setProjection;
     Scene* const before = scene;
     scene = &drawing;
     pauses.measureOn(sdlCounter);
@@ -47,6 +68,7 @@ int runGameOnSdl(GameHost& host, Scene& drawing, const char* program) {
     pauses.measureOn(nullptr);
     scene = before;
     windowSystem = nullptr;
+    shell.project = nullptr;
     sdl.closePads();
     SDL_Quit();
     return exitCode;

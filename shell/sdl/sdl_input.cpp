@@ -3,6 +3,7 @@
 #include "shell/gamepad.h"
 #include "shell/pause_account.h"
 #include "world/keys.h"
+#include "shell/shell_state.h"
 
 namespace {
 

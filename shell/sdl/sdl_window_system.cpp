@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "sdl_input.h"
+#include "shell/shell_state.h"
 
 const char* sdlProgramName = "kwshooter";
 
@@ -21,7 +22,7 @@ void requestGameGLFormat() {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
 }
 
-bool SdlWindowSystem::changeDisplayMode(int width, int height, int bitsPerPixel) {
+bool SdlWindowSystem::setDisplayMode(int width, int height, int bitsPerPixel) {
     // X11 cannot change the depth: a mode of that size at 16 bits wins when the
     // display lists one, any depth of that size does otherwise.
     SDL_DisplayMode mode{};
@@ -39,7 +40,7 @@ bool SdlWindowSystem::changeDisplayMode(int width, int height, int bitsPerPixel)
 
     // SDL switches the display when a fullscreen window is shown, and does not
     // say whether that worked. So the switch happens here, with the window that
-    // createWindow will hand out, and the mode in force afterwards tells.
+    // openWindow will take, and the mode in force afterwards tells.
     requestGameGLFormat();
     SDL_Window* window = SDL_CreateWindow("", 0, 0, width, height,
                                           SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_FULLSCREEN);
@@ -61,6 +62,7 @@ bool SdlWindowSystem::changeDisplayMode(int width, int height, int bitsPerPixel)
         return false;
     }
     switchedWindow_ = window;
+    SDL_ShowCursor(SDL_DISABLE);
     return true;
 }
 
@@ -70,9 +72,8 @@ void SdlWindowSystem::restoreDisplayMode() {
         SDL_DestroyWindow(switchedWindow_);
         switchedWindow_ = nullptr;
     }
+    SDL_ShowCursor(SDL_ENABLE);
 }
-
-void SdlWindowSystem::showCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }
 
 BoxAnswer SdlWindowSystem::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                       BoxButtons buttons) {
@@ -109,62 +110,58 @@ BoxAnswer SdlWindowSystem::messageBox(const std::string& text, const std::string
     }
 }
 
-WindowHandle SdlWindowSystem::createWindow(const std::string& title, int x, int y, int width, int height,
-                                           WindowStyle style) {
-    SDL_Window* window = nullptr;
+OpenFailure SdlWindowSystem::openWindow(const std::string& title, int width, int height, WindowStyle style) {
     if (style == WindowStyle::fullscreen) {
-        // The window that switched the display in changeDisplayMode.
-        window = switchedWindow_;
+        // The window that switched the display in setDisplayMode.
+        window_ = switchedWindow_;
         switchedWindow_ = nullptr;
-        if (!window) {
+        if (!window_) {
             std::fprintf(stderr, "%s: a fullscreen window without a display-mode change\n", sdlProgramName);
-            return nullptr;
+            return OpenFailure::window;
         }
-        SDL_SetWindowTitle(window, title.c_str());
-        fullscreenWindow_ = window;
+        SDL_SetWindowTitle(window_, title.c_str());
+        fullscreenWindow_ = window_;
     } else {
         requestGameGLFormat();
-        window = SDL_CreateWindow(title.c_str(), x, y, width, height,
-                                  SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
-        if (!window) {
+        window_ = SDL_CreateWindow(title.c_str(), 0, 0, width, height,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
+        if (!window_) {
             std::fprintf(stderr, "%s: SDL_CreateWindow: %s\n", sdlProgramName, sdlError().c_str());
-            return nullptr;
+            return OpenFailure::window;
         }
     }
-    currentWindowId_ = SDL_GetWindowID(window);
-    return window;
+    currentWindowId_ = SDL_GetWindowID(window_);
+    context_ = SDL_GL_CreateContext(window_);
+    if (!context_) {
+        std::fprintf(stderr, "%s: SDL_GL_CreateContext: %s\n", sdlProgramName, sdlError().c_str());
+        return OpenFailure::context;
+    }
+    if (SDL_GL_MakeCurrent(window_, context_) != 0) return OpenFailure::activateContext;
+    SDL_ShowWindow(window_);
+    SDL_RaiseWindow(window_);
+    SDL_SetWindowInputFocus(window_);
+    return OpenFailure::none;
 }
 
-bool SdlWindowSystem::destroyWindow(WindowHandle window) {
-    if (window == fullscreenWindow_) fullscreenWindow_ = nullptr;
-    if (SDL_GetWindowID(static_cast<SDL_Window*>(window)) == currentWindowId_) currentWindowId_ = 0;
-    SDL_DestroyWindow(static_cast<SDL_Window*>(window));
-    return true;
+ReleaseFailures SdlWindowSystem::closeWindow() {
+    ReleaseFailures failed;
+    if (context_) {
+        failed.releaseCurrent = SDL_GL_MakeCurrent(nullptr, nullptr) != 0;
+        SDL_GL_DeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (window_) {
+        if (window_ == fullscreenWindow_) fullscreenWindow_ = nullptr;
+        if (SDL_GetWindowID(window_) == currentWindowId_) currentWindowId_ = 0;
+        SDL_DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    return failed;
 }
 
-ContextHandle SdlWindowSystem::createContext(DeviceHandle device) {
-    SDL_GLContext context = SDL_GL_CreateContext(static_cast<SDL_Window*>(device));
-    if (!context) std::fprintf(stderr, "%s: SDL_GL_CreateContext: %s\n", sdlProgramName, sdlError().c_str());
-    return context;
+void SdlWindowSystem::swapBuffers() {
+    if (window_) SDL_GL_SwapWindow(window_);
 }
-
-bool SdlWindowSystem::makeCurrent(DeviceHandle device, ContextHandle context) {
-    return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(device), context) == 0;
-}
-
-bool SdlWindowSystem::deleteContext(ContextHandle context) {
-    SDL_GL_DeleteContext(context);
-    return true;
-}
-
-void SdlWindowSystem::showWindow(WindowHandle window) { SDL_ShowWindow(static_cast<SDL_Window*>(window)); }
-void SdlWindowSystem::setForeground(WindowHandle window) { SDL_RaiseWindow(static_cast<SDL_Window*>(window)); }
-
-void SdlWindowSystem::setFocus(WindowHandle window) {
-    SDL_SetWindowInputFocus(static_cast<SDL_Window*>(window));
-}
-
-void SdlWindowSystem::swapBuffers(DeviceHandle device) { SDL_GL_SwapWindow(static_cast<SDL_Window*>(device)); }
 
 bool SdlWindowSystem::pollEvent(WindowEvent& event) {
     event = WindowEvent{};

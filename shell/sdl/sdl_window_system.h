@@ -8,37 +8,24 @@
 #include "shell/window_system.h"
 
 // The window-system layer on SDL2. SDL has no window class, device context or
-// separate pixel-format step: those succeed, and the pixel format is requested
-// through SDL's GL attributes when the window is made, where SDL reports a
-// failure as one of window creation.
+// separate pixel-format step: the pixel format is requested through SDL's GL
+// attributes when the window is made, where SDL reports a failure as one of
+// window creation.
 class SdlWindowSystem : public WindowSystem {
 public:
-    bool registerClass() override { return true; }
-    bool unregisterClass() override { return true; }
-    bool changeDisplayMode(int width, int height, int bitsPerPixel) override;
+    bool setDisplayMode(int width, int height, int bitsPerPixel) override;
     void restoreDisplayMode() override;
-    void showCursor(bool show) override;
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
-    void adjustWindowRect(int&, int&, WindowStyle) override {}  // SDL sizes the client area
-    WindowHandle createWindow(const std::string& title, int x, int y, int width, int height,
-                              WindowStyle style) override;
-    bool destroyWindow(WindowHandle window) override;
-    DeviceHandle getDeviceContext(WindowHandle window) override { return window; }
-    bool releaseDeviceContext(WindowHandle, DeviceHandle) override { return true; }
-    int choosePixelFormat(DeviceHandle) override { return 1; }
-    bool setPixelFormat(DeviceHandle, int) override { return true; }
-    ContextHandle createContext(DeviceHandle device) override;
-    bool makeCurrent(DeviceHandle device, ContextHandle context) override;
-    bool deleteContext(ContextHandle context) override;
-    void showWindow(WindowHandle window) override;
-    void setForeground(WindowHandle window) override;
-    void setFocus(WindowHandle window) override;
-    void swapBuffers(DeviceHandle device) override;
+    OpenFailure openWindow(const std::string& title, int width, int height, WindowStyle style) override;
+    ReleaseFailures closeWindow() override;
+    void swapBuffers() override;
     // SDL's events; once they are all in, the pads are read for the frame
     // that follows, and their shell keys come as key events.
     bool pollEvent(WindowEvent& event) override;
     void postQuit() override;
+    // The window open now, or null.
+    SDL_Window* window() const { return window_; }
     // The pads go before SDL is shut down.
     void closePads() { controllers_.closeAll(); }
 
@@ -46,8 +33,10 @@ protected:
     // Every pad attached, as it is now: SDL's game controllers.
     virtual void readPads(std::vector<PadState>& pads) { controllers_.read(pads); }
 
-    SDL_Window* switchedWindow_ = nullptr;    // shown fullscreen by changeDisplayMode, not yet handed out
-    SDL_Window* fullscreenWindow_ = nullptr;  // the fullscreen window handed out
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    SDL_Window* switchedWindow_ = nullptr;    // shown fullscreen by setDisplayMode, not yet taken by openWindow
+    SDL_Window* fullscreenWindow_ = nullptr;  // the fullscreen window taken
     Uint32 currentWindowId_ = 0;              // the window whose events count
     bool quitPosted_ = false;
     SdlGamepads controllers_;

@@ -8,6 +8,7 @@
 #include "web_keyboard.h"
 #include "web_page.h"
 #include "world/keys.h"
+#include "shell/shell_state.h"
 
 std::int64_t WebLiveInput::counter() {
     // Milliseconds, to the page clock's resolution (0.1 ms in most browsers),

@@ -103,6 +103,7 @@ void endRun() {
 bool startRun(Run kind) {
     endRun();
     windowSystem = &webWindows;
+    shell.project = setProjection;
     webWindows.dropEvents();
     int width = 0, height = 0;
     pageSize(width, height);

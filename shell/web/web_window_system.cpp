@@ -9,13 +9,11 @@
 #include "web_page.h"
 #include "web_pads.h"
 #include "world/keys.h"
+#include "shell/shell_state.h"
 
 namespace {
 
 const char* const canvas = "#canvas";
-
-// The one window a page has: its canvas.
-int windowToken = 0;
 
 // emscripten's GL emulation sets itself up on a new context when it is told
 // of one, as emscripten's EGL tells it.
@@ -39,11 +37,16 @@ void setCanvasSize(int width, int height) {
 }  // namespace
 
 // F1 asked the browser before this (web_page.cpp): fullscreen is what it said.
-bool WebWindowSystem::changeDisplayMode(int, int, int) { return gameFullscreen(); }
+bool WebWindowSystem::setDisplayMode(int, int, int) {
+    if (!gameFullscreen()) return false;
+    showCanvasCursor(false);
+    return true;
+}
 
-void WebWindowSystem::restoreDisplayMode() { leaveFullscreen(); }
-
-void WebWindowSystem::showCursor(bool show) { showCanvasCursor(show); }
+void WebWindowSystem::restoreDisplayMode() {
+    leaveFullscreen();
+    showCanvasCursor(true);
+}
 
 // The one Yes/No question is the fullscreen one, asked when F1 finds
 // fullscreen refused. The page's question cannot hold up this call, so it is
@@ -64,8 +67,11 @@ BoxAnswer WebWindowSystem::messageBox(const std::string& text, const std::string
 
 // The canvas, at the window's size in both modes: in fullscreen the browser
 // shows it over the whole screen. Its drawing buffer has the window's size in
-// device pixels, and the page gives it as many.
-WindowHandle WebWindowSystem::createWindow(const std::string&, int, int, int width, int height, WindowStyle) {
+// device pixels, and the page gives it as many. Its context has the game's
+// format: RGB (the canvas shows no page through it), a depth buffer, no
+// stencil, no multisampling, WebGL 1, which the GL emulation runs on. The page
+// makes the context first with these same attributes (shell.html).
+OpenFailure WebWindowSystem::openWindow(const std::string&, int width, int height, WindowStyle) {
     setCanvasSize(width, height);
     fitCanvas(width, height);
     width_ = width;
@@ -73,20 +79,7 @@ WindowHandle WebWindowSystem::createWindow(const std::string&, int, int, int wid
     windowOpen_ = true;
     resized_ = false;
     canvasCleared_ = true;
-    return &windowToken;
-}
 
-// A closed window leaves an empty canvas.
-bool WebWindowSystem::destroyWindow(WindowHandle) {
-    emscripten_set_canvas_element_size(canvas, 0, 0);
-    windowOpen_ = false;
-    return true;
-}
-
-// The game's format: RGB (the canvas shows no page through it), a depth
-// buffer, no stencil, no multisampling, WebGL 1, which the GL emulation runs on.
-// The page makes the context first with these same attributes (shell.html).
-ContextHandle WebWindowSystem::createContext(DeviceHandle) {
     EmscriptenWebGLContextAttributes attributes;
     emscripten_webgl_init_context_attributes(&attributes);
     attributes.alpha = EM_FALSE;
@@ -98,20 +91,28 @@ ContextHandle WebWindowSystem::createContext(DeviceHandle) {
     const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_create_context(canvas, &attributes);
     if (context <= 0) {
         emscripten_console_error("kwshooter: the canvas gives no WebGL context");
-        return nullptr;
+        return OpenFailure::context;
     }
+    context_ = context;
     startGLEmulation(int(context));
-    return reinterpret_cast<ContextHandle>(context);
+    if (emscripten_webgl_make_context_current(context_) != EMSCRIPTEN_RESULT_SUCCESS)
+        return OpenFailure::activateContext;
+    return OpenFailure::none;
 }
 
-bool WebWindowSystem::makeCurrent(DeviceHandle, ContextHandle context) {
-    return emscripten_webgl_make_context_current(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(reinterpret_cast<intptr_t>(context))) ==
-           EMSCRIPTEN_RESULT_SUCCESS;
-}
-
-bool WebWindowSystem::deleteContext(ContextHandle context) {
-    emscripten_webgl_destroy_context(EMSCRIPTEN_WEBGL_CONTEXT_HANDLE(reinterpret_cast<intptr_t>(context)));
-    return true;
+// A closed window leaves an empty canvas.
+ReleaseFailures WebWindowSystem::closeWindow() {
+    ReleaseFailures failed;
+    if (context_ > 0) {
+        failed.releaseCurrent = emscripten_webgl_make_context_current(0) != EMSCRIPTEN_RESULT_SUCCESS;
+        emscripten_webgl_destroy_context(context_);
+        context_ = 0;
+    }
+    if (windowOpen_) {
+        emscripten_set_canvas_element_size(canvas, 0, 0);
+        windowOpen_ = false;
+    }
+    return failed;
 }
 
 // The window is 80 % of the page, as it is of the desktop: a new page size

@@ -13,30 +13,15 @@
 // boxes are shown on the page; the question is the page's own.
 class WebWindowSystem : public WindowSystem {
 public:
-    bool registerClass() override { return true; }
-    bool unregisterClass() override { return true; }
-    bool changeDisplayMode(int width, int height, int bitsPerPixel) override;
+    bool setDisplayMode(int width, int height, int bitsPerPixel) override;
     void restoreDisplayMode() override;
-    void showCursor(bool show) override;
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override;
-    void adjustWindowRect(int&, int&, WindowStyle) override {}  // the canvas is all client area
-    WindowHandle createWindow(const std::string& title, int x, int y, int width, int height,
-                              WindowStyle style) override;
-    bool destroyWindow(WindowHandle window) override;
-    DeviceHandle getDeviceContext(WindowHandle window) override { return window; }
-    bool releaseDeviceContext(WindowHandle, DeviceHandle) override { return true; }
-    int choosePixelFormat(DeviceHandle) override { return 1; }
-    bool setPixelFormat(DeviceHandle, int) override { return true; }
-    ContextHandle createContext(DeviceHandle device) override;
-    bool makeCurrent(DeviceHandle device, ContextHandle context) override;
-    bool deleteContext(ContextHandle context) override;
     // The page shows the canvas, and gives it the keys (runs.js).
-    void showWindow(WindowHandle) override {}
-    void setForeground(WindowHandle) override {}
-    void setFocus(WindowHandle) override {}
+    OpenFailure openWindow(const std::string& title, int width, int height, WindowStyle style) override;
+    ReleaseFailures closeWindow() override;
     // The browser presents the frame once the animation frame's callback returns.
-    void swapBuffers(DeviceHandle) override {}
+    void swapBuffers() override {}
     // F1 once the browser has answered it, the page's hold on the game as the
     // window's minimising and restoring, the keys; once they are all in, the
     // pads are read for the frame that follows, and their shell keys come as
@@ -55,6 +40,7 @@ private:
     bool nextEvent(WindowEvent& event);
     void followPage();
     bool windowOpen_ = false;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     int width_ = 0, height_ = 0;  // the window's (the canvas's drawing buffer)
     bool pageHeld_ = false;
     bool quitPosted_ = false;

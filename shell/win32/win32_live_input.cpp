@@ -4,6 +4,7 @@
 
 #include "shell/gamepad.h"
 #include "shell/pause_account.h"
+#include "shell/shell_state.h"
 
 std::int64_t Win32LiveInput::counterFrequency() {
     LARGE_INTEGER f;

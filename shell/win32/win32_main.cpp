@@ -16,6 +16,7 @@
 #include "win32_live_input.h"
 #include "win32_window_system.h"
 #include "world/scene.h"
+#include "shell/shell_state.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // kwshooter.exe [--ghost FILE], as on Linux.
@@ -45,6 +46,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     loadXInput();  // none: the keyboard alone plays
     Win32WindowSystem win32;
     windowSystem = &win32;
+    shell.project = setProjection;
     scene = &game.drawing();
     pauses.measureOn(win32Counter);
     // KWSHOOTER_WORLD_LINES=FILE: a line of the world after each frame, for the

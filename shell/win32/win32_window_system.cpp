@@ -6,6 +6,7 @@
 #include "shell/main_loop.h"
 #include "shell/pause_account.h"
 #include "win32_gamepads.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ void win32ScreenSize(int& width, int& height) {
     height = GetSystemMetrics(SM_CYSCREEN);
 }
 
-bool Win32WindowSystem::registerClass() {
+bool Win32WindowSystem::prepare() {
     appInstance = GetModuleHandleA(nullptr);
     WNDCLASSA wc{};
     wc.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
@@ -103,13 +104,7 @@ bool Win32WindowSystem::registerClass() {
     return RegisterClassA(&wc) != 0;
 }
 
-bool Win32WindowSystem::unregisterClass() {
-    const bool ok = UnregisterClassA(className, appInstance) != 0;
-    appInstance = nullptr;
-    return ok;
-}
-
-bool Win32WindowSystem::changeDisplayMode(int width, int height, int bitsPerPixel) {
+bool Win32WindowSystem::setDisplayMode(int width, int height, int bitsPerPixel) {
     DEVMODEA mode{};
     mode.dmSize = sizeof(DEVMODEA);
     mode.dmPelsWidth = DWORD(width);
@@ -117,12 +112,15 @@ bool Win32WindowSystem::changeDisplayMode(int width, int height, int bitsPerPixe
     mode.dmBitsPerPel = DWORD(bitsPerPixel);
     mode.dmFields = DM_PELSWIDTH | DM_PELSHEIGHT | DM_BITSPERPEL;
     // Temporary: the restore below, or the end of the program, undoes it.
-    return ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) == DISP_CHANGE_SUCCESSFUL;
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) return false;
+    ShowCursor(FALSE);
+    return true;
 }
 
-void Win32WindowSystem::restoreDisplayMode() { ChangeDisplaySettingsA(nullptr, 0); }
-
-void Win32WindowSystem::showCursor(bool show) { ShowCursor(show ? TRUE : FALSE); }
+void Win32WindowSystem::restoreDisplayMode() {
+    ChangeDisplaySettingsA(nullptr, 0);
+    ShowCursor(TRUE);
+}
 
 BoxAnswer Win32WindowSystem::messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                                         BoxButtons buttons) {
@@ -136,50 +134,49 @@ BoxAnswer Win32WindowSystem::messageBox(const std::string& text, const std::stri
     return answer == IDYES ? BoxAnswer::yes : BoxAnswer::no;
 }
 
-void Win32WindowSystem::adjustWindowRect(int& width, int& height, WindowStyle style) {
-    RECT r{0, 0, width, height};
+OpenFailure Win32WindowSystem::openWindow(const std::string& title, int width, int height, WindowStyle style) {
+    RECT r{0, 0, width, height};  // the client area, grown to the window's outer size
     AdjustWindowRectEx(&r, styleOf(style), FALSE, extendedStyleOf(style));
-    width = r.right - r.left;
-    height = r.bottom - r.top;
-}
-
-WindowHandle Win32WindowSystem::createWindow(const std::string& title, int x, int y, int width, int height,
-                                             WindowStyle style) {
-    return CreateWindowExA(extendedStyleOf(style), className, title.c_str(),
-                           styleOf(style) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, x, y, width, height, nullptr,
-                           nullptr, appInstance, nullptr);
-}
-
-bool Win32WindowSystem::destroyWindow(WindowHandle window) { return DestroyWindow(HWND(window)) != 0; }
-
-DeviceHandle Win32WindowSystem::getDeviceContext(WindowHandle window) { return GetDC(HWND(window)); }
-
-bool Win32WindowSystem::releaseDeviceContext(WindowHandle window, DeviceHandle device) {
-    return ReleaseDC(HWND(window), HDC(device)) != 0;
-}
-
-int Win32WindowSystem::choosePixelFormat(DeviceHandle device) {
+    window_ = CreateWindowExA(extendedStyleOf(style), className, title.c_str(),
+                              styleOf(style) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, r.right - r.left,
+                              r.bottom - r.top, nullptr, nullptr, appInstance, nullptr);
+    if (!window_) return OpenFailure::window;
+    device_ = GetDC(window_);
+    if (!device_) return OpenFailure::deviceContext;
     const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest();
-    return ChoosePixelFormat(HDC(device), &pfd);
+    const int format = ChoosePixelFormat(device_, &pfd);
+    if (format == 0) return OpenFailure::choosePixelFormat;
+    if (!SetPixelFormat(device_, format, &pfd)) return OpenFailure::setPixelFormat;
+    context_ = wglCreateContext(device_);
+    if (!context_) return OpenFailure::context;
+    if (!wglMakeCurrent(device_, context_)) return OpenFailure::activateContext;
+    ShowWindow(window_, SW_SHOW);
+    SetForegroundWindow(window_);
+    SetFocus(window_);
+    return OpenFailure::none;
 }
 
-bool Win32WindowSystem::setPixelFormat(DeviceHandle device, int format) {
-    const PIXELFORMATDESCRIPTOR pfd = pixelFormatRequest();
-    return SetPixelFormat(HDC(device), format, &pfd) != 0;
+ReleaseFailures Win32WindowSystem::closeWindow() {
+    ReleaseFailures failed;
+    if (context_) {
+        failed.releaseCurrent = !wglMakeCurrent(nullptr, nullptr);
+        failed.deleteContext = !wglDeleteContext(context_);
+        context_ = nullptr;
+    }
+    if (device_) {
+        failed.releaseDevice = !ReleaseDC(window_, device_);
+        device_ = nullptr;
+    }
+    if (window_) {
+        failed.destroyWindow = !DestroyWindow(window_);
+        window_ = nullptr;
+    }
+    failed.windowClass = !UnregisterClassA(className, appInstance);
+    appInstance = nullptr;
+    return failed;
 }
 
-ContextHandle Win32WindowSystem::createContext(DeviceHandle device) { return wglCreateContext(HDC(device)); }
-
-bool Win32WindowSystem::makeCurrent(DeviceHandle device, ContextHandle context) {
-    return wglMakeCurrent(HDC(device), HGLRC(context)) != 0;
-}
-
-bool Win32WindowSystem::deleteContext(ContextHandle context) { return wglDeleteContext(HGLRC(context)) != 0; }
-
-void Win32WindowSystem::showWindow(WindowHandle window) { ShowWindow(HWND(window), SW_SHOW); }
-void Win32WindowSystem::setForeground(WindowHandle window) { SetForegroundWindow(HWND(window)); }
-void Win32WindowSystem::setFocus(WindowHandle window) { SetFocus(HWND(window)); }
-void Win32WindowSystem::swapBuffers(DeviceHandle device) { SwapBuffers(HDC(device)); }
+void Win32WindowSystem::swapBuffers() { SwapBuffers(device_); }
 
 bool Win32WindowSystem::pollEvent(WindowEvent& event) {
     if (gamepads.nextEvent(event)) return true;

@@ -100,7 +100,7 @@ TEST(SdlDisplayMode, OnlyAModeOfTheWholeSizeIsTakenAndOnlyItsArrivalCounts) {
     for (const Case& c : cases) {
         display = ScriptedDisplay{true, c.modes, c.refuses, c.landsOn, {}};
         SdlWindowSystem sdl;
-        EXPECT_EQ(sdl.changeDisplayMode(1536, 864, 16), c.switched) << c.what;
+        EXPECT_EQ(sdl.setDisplayMode(1536, 864, 16), c.switched) << c.what;
         sdl.restoreDisplayMode();
         display.active = false;
         ASSERT_EQ(display.asked.size(), c.asked ? 1u : 0u) << c.what;

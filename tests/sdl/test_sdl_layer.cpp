@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "render/render.h"
 #include "shell/game_window.h"
 #include "shell/gamepad.h"
 #include "shell/main_loop.h"
@@ -16,6 +17,7 @@
 #include "shell/sdl/sdl_window_system.h"
 #include "virtual_pad.h"
 #include "world/keys.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -30,15 +32,18 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(initialised) << sdlError();
         windowSystem = &sdl;
-        window = sdl.createWindow("Computer Graphics", 0, 0, 320, 240, WindowStyle::windowed);
-        ASSERT_NE(window, nullptr) << sdlError();
-        id = SDL_GetWindowID(static_cast<SDL_Window*>(window));
+        shell.project = setProjection;
+        ASSERT_EQ(sdl.openWindow("Computer Graphics", 320, 240, WindowStyle::windowed), OpenFailure::none)
+            << sdlError();
+        window = sdl.window();
+        id = SDL_GetWindowID(window);
         SDL_PumpEvents();
         SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
     }
     void TearDown() override {
-        if (window) sdl.destroyWindow(window);
+        if (window) sdl.closeWindow();
         windowSystem = nullptr;
+        shell.project = nullptr;
     }
 
     // What pollEvent makes of one SDL event pushed onto an empty queue.
@@ -70,7 +75,7 @@ protected:
 
     static bool initialised;
     SdlWindowSystem sdl;
-    WindowHandle window = nullptr;
+    SDL_Window* window = nullptr;
     Uint32 id = 0;
 };
 
@@ -132,7 +137,7 @@ TEST_F(SdlLayer, WindowEventsCountOnlyForTheCurrentWindow) {
         EXPECT_EQ(translate(windowEvent(id + 1000, c.what, 640, 480)).kind, WindowEvent::other) << int(c.what);
     }
     // After the window is destroyed, its id is stale too.
-    sdl.destroyWindow(window);
+    sdl.closeWindow();
     window = nullptr;
     EXPECT_EQ(translate(windowEvent(id, SDL_WINDOWEVENT_MINIMIZED)).kind, WindowEvent::other);
     SDL_Event quit{};
@@ -143,9 +148,7 @@ TEST_F(SdlLayer, WindowEventsCountOnlyForTheCurrentWindow) {
 // Through the window procedure: a new size reaches the projection, minimising
 // and restoring set the active flag, and a close request is one quit.
 TEST_F(SdlLayer, TheWindowProcedureActsOnTranslatedEvents) {
-    ContextHandle context = sdl.createContext(window);
-    ASSERT_NE(context, nullptr) << sdlError();
-    ASSERT_TRUE(sdl.makeCurrent(window, context));
+    // The window's context is current since it opened.
     handleWindowMessage(translate(windowEvent(id, SDL_WINDOWEVENT_SIZE_CHANGED, 300, 200)));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
@@ -164,8 +167,6 @@ TEST_F(SdlLayer, TheWindowProcedureActsOnTranslatedEvents) {
     ASSERT_TRUE(sdl.pollEvent(e));
     EXPECT_EQ(e.kind, WindowEvent::quit);
     EXPECT_FALSE(sdl.pollEvent(e) || sdl.pollEvent(e)) << "more than one event after one close request";
-    sdl.makeCurrent(nullptr, nullptr);
-    sdl.deleteContext(context);
 }
 
 // The world's keys from a keyboard state: either Ctrl fires, and W A S D are
@@ -234,8 +235,8 @@ class SdlPads : public SdlLayer {
 protected:
     void SetUp() override {
         SdlLayer::SetUp();
-        // The test's window is hidden and has no focus, where SDL would hold
-        // back a pad's input (the game's own window has the focus).
+        // The test's window need not have the focus (no window manager gives
+        // it), where SDL would hold back a pad's input (the game's own has it).
         SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << sdlError();
     }

@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "shell/window_system.h"
+#include "shell/null/null_window_system.h"
 
-// A scripted window-system layer: it writes every call into a log, fails the
-// steps it is told to, answers message boxes from a list and keeps count of what
-// is alive, so tests can check that everything built is released again.
-class FakeWindowSystem : public WindowSystem {
+// A scripted window-system layer on the null one (its event queue and quit):
+// it writes every step of a Win32 window's life into a log, fails the steps it
+// is told to, answers message boxes from a list and keeps count of what is
+// alive, so tests can check that everything built is released again.
+class FakeWindowSystem : public NullWindowSystem {
 public:
     std::vector<std::string>* log = nullptr;  // shared with the test's scene
     std::set<std::string> failing;            // step names that fail
@@ -40,27 +41,20 @@ public:
     int cursorCount = 0;  // as a counter: hide -1, show +1
     std::vector<std::string> boxes;  // "caption|text|icon|buttons"
 
-    bool registerClass() override { return step("registerClass", [&] { ++classesRegistered; }); }
-    bool unregisterClass() override {
-        if (!step("unregisterClass", [] {})) return false;
-        if (classesRegistered > 0) --classesRegistered;
-        return true;
-    }
-    bool changeDisplayMode(int w, int h, int bits) override {
+    bool prepare() override { return step("registerClass", [&] { ++classesRegistered; }); }
+    bool setDisplayMode(int w, int h, int bits) override {
         note("changeDisplayMode " + std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(bits));
         passTime(switchTicks);
         if (!displayHasWindowSizeMode || failing.count("changeDisplayMode")) return false;
         fullscreenDisplay = true;
+        showCursor(false);
         return true;
     }
     void restoreDisplayMode() override {
         note("restoreDisplayMode");
         passTime(switchTicks);
         fullscreenDisplay = false;
-    }
-    void showCursor(bool show) override {
-        note(show ? "showCursor" : "hideCursor");
-        cursorCount += show ? 1 : -1;
+        showCursor(true);
     }
     BoxAnswer messageBox(const std::string& text, const std::string& caption, BoxIcon icon,
                          BoxButtons buttons) override {
@@ -76,59 +70,60 @@ public:
         answers.pop_front();
         return a;
     }
-    void adjustWindowRect(int& w, int& h, WindowStyle style) override {
+    // Win32's steps, one by one, each of which can fail.
+    OpenFailure openWindow(const std::string& title, int w, int h, WindowStyle style) override {
         if (style == WindowStyle::windowed) {  // a frame around the client area
             w += 10;
             h += 40;
         }
-    }
-    WindowHandle createWindow(const std::string& title, int x, int y, int w, int h, WindowStyle style) override {
-        note("createWindow " + title + " " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(w) +
-             "x" + std::to_string(h) + (style == WindowStyle::fullscreen ? " fullscreen" : " windowed"));
-        if (failing.count("createWindow")) return nullptr;
+        note("createWindow " + title + " 0,0 " + std::to_string(w) + "x" + std::to_string(h) +
+             (style == WindowStyle::fullscreen ? " fullscreen" : " windowed"));
+        if (failing.count("createWindow")) return OpenFailure::window;
         ++windowsAlive;
-        return &window_;
-    }
-    bool destroyWindow(WindowHandle) override {
-        if (!step("destroyWindow", [] {})) return false;
-        --windowsAlive;
-        return true;
-    }
-    DeviceHandle getDeviceContext(WindowHandle) override {
+        window_ = true;
         note("getDeviceContext");
-        return failing.count("getDeviceContext") ? nullptr : &device_;
-    }
-    bool releaseDeviceContext(WindowHandle, DeviceHandle) override { return step("releaseDeviceContext", [] {}); }
-    int choosePixelFormat(DeviceHandle) override {
+        if (failing.count("getDeviceContext")) return OpenFailure::deviceContext;
+        device_ = true;
         note("choosePixelFormat");
-        return failing.count("choosePixelFormat") ? 0 : 7;
-    }
-    bool setPixelFormat(DeviceHandle, int format) override {
-        return format == 7 && step("setPixelFormat", [] {});
-    }
-    ContextHandle createContext(DeviceHandle) override {
+        if (failing.count("choosePixelFormat")) return OpenFailure::choosePixelFormat;
+        if (!step("setPixelFormat", [] {})) return OpenFailure::setPixelFormat;
         note("createContext");
-        if (failing.count("createContext")) return nullptr;
+        if (failing.count("createContext")) return OpenFailure::context;
         ++contextsAlive;
-        return &context_;
+        context_ = true;
+        if (!step("makeCurrent", [&] { contextCurrent = true; })) return OpenFailure::activateContext;
+        note("showWindow");
+        note("setForeground");
+        note("setFocus");
+        return NullWindowSystem::openWindow(title, w, h, style);
     }
-    bool makeCurrent(DeviceHandle device, ContextHandle context) override {
-        if (!device && !context) return step("releaseCurrent", [&] { contextCurrent = false; });
-        return step("makeCurrent", [&] { contextCurrent = true; });
+    ReleaseFailures closeWindow() override {
+        ReleaseFailures failed;
+        if (context_) {
+            failed.releaseCurrent = !step("releaseCurrent", [&] { contextCurrent = false; });
+            failed.deleteContext = !step("deleteContext", [&] { --contextsAlive; });
+            context_ = false;
+        }
+        if (device_) {
+            failed.releaseDevice = !step("releaseDeviceContext", [] {});
+            device_ = false;
+        }
+        if (window_) {
+            failed.destroyWindow = !step("destroyWindow", [&] { --windowsAlive; });
+            window_ = false;
+        }
+        failed.windowClass = !step("unregisterClass", [&] {
+            if (classesRegistered > 0) --classesRegistered;
+        });
+        NullWindowSystem::closeWindow();
+        return failed;
     }
-    bool deleteContext(ContextHandle) override {
-        if (!step("deleteContext", [] {})) return false;
-        --contextsAlive;
-        return true;
+    void swapBuffers() override {
+        note("swap");
+        NullWindowSystem::swapBuffers();
     }
-    void showWindow(WindowHandle) override { note("showWindow"); }
-    void setForeground(WindowHandle) override { note("setForeground"); }
-    void setFocus(WindowHandle) override { note("setFocus"); }
-    void swapBuffers(DeviceHandle) override { note("swap"); }
     bool pollEvent(WindowEvent& event) override {
-        if (!pending_.empty()) {
-            event = pending_.front();
-            pending_.pop_front();
+        if (NullWindowSystem::pollEvent(event)) {
             note("event " + std::to_string(int(event.kind)));
             return true;
         }
@@ -136,16 +131,16 @@ public:
         passTime(passesEnded_ < passTicks.size() ? passTicks[passesEnded_] : defaultPassTicks);
         ++passesEnded_;
         if (nextBatch_ < batches.size()) {
-            pending_.assign(batches[nextBatch_].begin(), batches[nextBatch_].end());
+            events.assign(batches[nextBatch_].begin(), batches[nextBatch_].end());
             ++nextBatch_;
         } else if (++idlePasses_ > 3) {
-            pending_.push_back({WindowEvent::keyDown, 0x1B});
+            events.push_back({WindowEvent::keyDown, 0x1B});
         }
         return false;
     }
     void postQuit() override {
         note("postQuit");
-        pending_.push_back({WindowEvent::quit});
+        NullWindowSystem::postQuit();
     }
 
 private:
@@ -162,8 +157,11 @@ private:
     void note(const std::string& what) {
         if (log) log->push_back(what);
     }
-    int window_ = 0, device_ = 0, context_ = 0;
-    std::deque<WindowEvent> pending_;
+    void showCursor(bool show) {
+        note(show ? "showCursor" : "hideCursor");
+        cursorCount += show ? 1 : -1;
+    }
+    bool window_ = false, device_ = false, context_ = false;  // what closeWindow has to release
     std::size_t nextBatch_ = 0;
     std::size_t passesEnded_ = 0;
     int idlePasses_ = 0;

@@ -2,6 +2,7 @@
 
 #include "replay/live_input.h"
 #include "shell/pause_account.h"
+#include "shell/shell_state.h"
 
 // A layer's live input that reads whatever the test sets: keys, counter,
 // frequency. As a layer does, it leaves out of the counter the pauses that the

@@ -18,6 +18,7 @@
 #include "world/keys.h"
 #include "world/scene.h"
 #include "world/world_state.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         logging.log = &log;
         scene = &logging;
         windowSystem = &fake;
-        mainWindow = deviceContext = renderContext = nullptr;
+        shell.project = setProjection;
         fullscreenMode = false;
         setWindowSizeFromDesktop(1920, 1080);
         std::fill(std::begin(keyDown), std::end(keyDown), 0);
@@ -55,6 +56,7 @@ protected:
         pauses.measureOn(nullptr);
         scene = &none;
         windowSystem = nullptr;
+        shell.project = nullptr;
         gameHost = nullptr;
     }
 
@@ -65,9 +67,7 @@ protected:
         EXPECT_EQ(fake.classesRegistered, 0);
         EXPECT_FALSE(fake.fullscreenDisplay);
         EXPECT_EQ(fake.cursorCount, 0);
-        EXPECT_EQ(mainWindow, nullptr);
-        EXPECT_EQ(deviceContext, nullptr);
-        EXPECT_EQ(renderContext, nullptr);
+        EXPECT_FALSE(fake.windowOpen);
     }
     long count(const std::string& entry) const { return std::count(log.begin(), log.end(), entry); }
     std::ptrdiff_t indexOf(const std::string& entry, std::size_t from = 0) const {
@@ -207,9 +207,7 @@ TEST_F(Shell, EveryReleaseStepRunsAfterAFailedOne) {
         for (const char* step : {"restoreDisplayMode", "showCursor", "releaseCurrent", "deleteContext",
                                  "releaseDeviceContext", "destroyWindow", "unregisterClass"})
             EXPECT_EQ(count(step), 1) << step;
-        EXPECT_EQ(mainWindow, nullptr);  // every handle is cleared, released or not
-        EXPECT_EQ(deviceContext, nullptr);
-        EXPECT_EQ(renderContext, nullptr);
+        EXPECT_FALSE(fake.windowOpen);  // closed, released or not
     }
 }
 

@@ -18,6 +18,7 @@
 #include "shell/win32/win32_live_input.h"
 #include "shell/win32/win32_window_system.h"
 #include "world/keys.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ protected:
     void SetUp() override {
         ASSERT_NE(systemDefault, nullptr) << "this program imports no DefWindowProcA";
         windowSystem = &win32;
-        ASSERT_TRUE(win32.registerClass());
+        ASSERT_TRUE(win32.prepare());  // the class "OpenGL"
         window = CreateWindowExA(0, "OpenGL", "Computer Graphics", WS_OVERLAPPEDWINDOW, 0, 0, 320, 240, HWND_MESSAGE,
                                  nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_NE(window, nullptr) << "CreateWindowExA failed: " << GetLastError();
@@ -86,7 +87,7 @@ protected:
     }
     void TearDown() override {
         if (window) DestroyWindow(window);
-        win32.unregisterClass();
+        win32.closeWindow();  // no window of its own: the class alone
         MSG m;
         while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
         }

@@ -39,7 +39,7 @@ target_link_options(render_call_tests PRIVATE -static)
 windows_test(render_call_tests render_call_tests)
 
 add_executable(shell_tests ${shell_test_sources} $<TARGET_OBJECTS:kwrender_calls>)
-target_link_libraries(shell_tests PRIVATE kwshell kwworld kwrender_calls gtest_main)
+target_link_libraries(shell_tests PRIVATE kwnull kwshell kwworld kwrender_calls gtest_main)
 target_link_options(shell_tests PRIVATE -static)
 windows_test(shell_tests shell_tests)
 
