@@ -2,7 +2,7 @@
 # One entry point for players and developers:
 #   ./dev.sh play      install what is missing, build, run the game
 #   ./dev.sh test      install what is missing, build, run the whole test suite
-#   ./dev.sh tools     kwplay, kwsim and the other tools, in build/tools/ (kwsubmit in build/runs/)
+#   ./dev.sh tools     kwplay, kwsim and the other tools, in build-tools/tools/ (kwsubmit in build-tools/runs/)
 #   ./dev.sh bench     build and print every speed, start-up and memory figure
 #   ./dev.sh compare   kwsim from every compiler and level, ARM64, Windows and WebAssembly: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
@@ -10,7 +10,7 @@
 #   ./dev.sh windows   kwshooter.exe and kwsim.exe for Windows, the portable zip and the installer
 #   ./dev.sh web       the game and kwsim for the browser, in build-web/; the site to publish in build-web/site/
 #   ./dev.sh web serve that site, served on 127.0.0.1 (prints the address)
-#   ./dev.sh runs [ARGS]  the run archive (kwruns) on SQLite in build/runs-archive/, on 127.0.0.1:8080
+#   ./dev.sh runs [ARGS]  the run archive (kwruns) on SQLite in build-runs/archive/, on 127.0.0.1:8080
 #   ./dev.sh package   the Debian package of the game (build-package/kwshooter_1.0.0_amd64.deb)
 #   ./dev.sh install-package   that package, installed with apt (sudo when not root)
 set -euo pipefail
@@ -100,16 +100,21 @@ apt_get() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Each command that builds has a folder of its own, configured by it alone, so
+# that none undoes another's: build/ (the tests, benchmarks and tools: test,
+# bench, soak), build-tools/ (tools), build-runs/ (runs), build-play/ (play),
+# build-package/, build-asan/, build-fuzz/, build-windows/, build-web/.
+
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=ON \
     -DKW_WEB_BUILD="$PWD/build-web" >/dev/null
   cmake --build build -j "$jobs"
 }
 
-# The tools alone (kwplay, kwsim, ..., kwsubmit), in the same build/ as the tests use.
+# The tools alone (kwplay, kwsim, ..., kwsubmit), in build-tools/.
 build_tools() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
-  cmake --build build -j "$jobs" --target kwplay kwsim kwsolve kwrandom jsonl_diff soak_check kwsubmit
+  cmake -S . -B build-tools -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tools -j "$jobs" --target kwplay kwsim kwsolve kwrandom jsonl_diff soak_check kwsubmit
 }
 
 # Every test again, built by Clang with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -327,12 +332,12 @@ case "${1:-}" in
     fi
     ;;
   runs)
-    # The archive on SQLite: the file build/runs-archive/kwruns.sqlite, made on first start.
+    # The archive on SQLite: the file build-runs/archive/kwruns.sqlite, made on first start.
     install_missing "${runs_packages[@]}" "${player_packages[@]}" libpng-dev
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
-    cmake --build build -j "$jobs" --target kwruns kwsubmit
-    mkdir -p build/runs-archive
-    exec build/runs/kwruns --listen 127.0.0.1:8080 --db sqlite:build/runs-archive/kwruns.sqlite "${@:2}"
+    cmake -S . -B build-runs -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-runs -j "$jobs" --target kwruns kwsubmit
+    mkdir -p build-runs/archive
+    exec build-runs/runs/kwruns --listen 127.0.0.1:8080 --db sqlite:build-runs/archive/kwruns.sqlite "${@:2}"
     ;;
   package)
     install_missing "${player_packages[@]}" dpkg-dev
