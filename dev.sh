@@ -249,8 +249,11 @@ web() {
 }
 
 # The Debian package of the game alone, installed as Debian installs games and
-# built with Debian's hardening flags.
+# built with Debian's hardening flags. Its files carry the commit's time (or
+# SOURCE_DATE_EPOCH's), so that one commit gives the same bytes at any time.
 package() {
+  export SOURCE_DATE_EPOCH
+  SOURCE_DATE_EPOCH=$(package_time)
   CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now" \
   cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=None -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF \
@@ -260,10 +263,21 @@ package() {
   echo "build-package/kwshooter_1.0.0_amd64.deb"
 }
 
-# lintian on the package: any error or warning fails.
+# The time the package's files carry: SOURCE_DATE_EPOCH's, else the commit's.
+package_time() {
+  local epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
+  case "$epoch" in
+    '' | *[!0-9]*) echo "dev.sh package: no SOURCE_DATE_EPOCH and no commit to take the time from" >&2; return 1 ;;
+  esac
+  echo "$epoch"
+}
+
+# lintian on the package: any error or warning fails. Every file in it carries
+# package_time's time.
 package_checks() {
   local deb
   deb=$(package | tail -n 1)
+  python3 packaging/check-deb-times.py "$deb" "$(package_time)"
   local report status=0
   # lintian leaves a file in its TMPDIR: one of the package's build tree's.
   local scratch
