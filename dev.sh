@@ -2,7 +2,7 @@
 # One entry point for players and developers:
 #   ./dev.sh play      install what is missing, build, run the game
 #   ./dev.sh test      install what is missing, build, run the whole test suite
-#   ./dev.sh tools     kwplay, kwsim and the other tools, in build/tools/ (kwsubmit in build/runs/)
+#   ./dev.sh tools     kwplay, kwsim and the other tools, in build-tools/tools/ (kwsubmit in build-tools/runs/)
 #   ./dev.sh bench     build and print every speed, start-up and memory figure
 #   ./dev.sh compare   kwsim from every compiler and level, ARM64, Windows and WebAssembly: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)
@@ -10,7 +10,7 @@
 #   ./dev.sh windows   kwshooter.exe and kwsim.exe for Windows, the portable zip and the installer
 #   ./dev.sh web       the game and kwsim for the browser, in build-web/; the site to publish in build-web/site/
 #   ./dev.sh web serve that site, served on 127.0.0.1 (prints the address)
-#   ./dev.sh runs [ARGS]  the run archive (kwruns) on SQLite in build/runs-archive/, on 127.0.0.1:8080
+#   ./dev.sh runs [ARGS]  the run archive (kwruns) on SQLite in build-runs/archive/, on 127.0.0.1:8080
 #   ./dev.sh package   the Debian package of the game (build-package/kwshooter_1.0.0_amd64.deb)
 #   ./dev.sh install-package   that package, installed with apt (sudo when not root)
 set -euo pipefail
@@ -100,16 +100,21 @@ apt_get() {
 
 jobs=$(nproc 2>/dev/null || echo 2)
 
+# Each command that builds has a folder of its own, configured by it alone, so
+# that none undoes another's: build/ (the tests, benchmarks and tools: test,
+# bench, soak), build-tools/ (tools), build-runs/ (runs), build-play/ (play),
+# build-package/, build-asan/, build-fuzz/, build-windows/, build-web/.
+
 build() {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=ON -DKW_BUILD_BENCH=ON \
     -DKW_WEB_BUILD="$PWD/build-web" >/dev/null
   cmake --build build -j "$jobs"
 }
 
-# The tools alone (kwplay, kwsim, ..., kwsubmit), in the same build/ as the tests use.
+# The tools alone (kwplay, kwsim, ..., kwsubmit), in build-tools/.
 build_tools() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
-  cmake --build build -j "$jobs" --target kwplay kwsim kwsolve kwrandom jsonl_diff soak_check kwsubmit
+  cmake -S . -B build-tools -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
+  cmake --build build-tools -j "$jobs" --target kwplay kwsim kwsolve kwrandom jsonl_diff soak_check kwsubmit
 }
 
 # Every test again, built by Clang with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -244,8 +249,11 @@ web() {
 }
 
 # The Debian package of the game alone, installed as Debian installs games and
-# built with Debian's hardening flags.
+# built with Debian's hardening flags. Its files carry the commit's time (or
+# SOURCE_DATE_EPOCH's), so that one commit gives the same bytes at any time.
 package() {
+  export SOURCE_DATE_EPOCH
+  SOURCE_DATE_EPOCH=$(package_time)
   CXXFLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
   LDFLAGS="$(dpkg-buildflags --get LDFLAGS) -Wl,-z,now" \
   cmake -S . -B build-package -G Ninja -DCMAKE_BUILD_TYPE=None -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF \
@@ -255,10 +263,21 @@ package() {
   echo "build-package/kwshooter_1.0.0_amd64.deb"
 }
 
-# lintian on the package: any error or warning fails.
+# The time the package's files carry: SOURCE_DATE_EPOCH's, else the commit's.
+package_time() {
+  local epoch=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct 2>/dev/null || true)}
+  case "$epoch" in
+    '' | *[!0-9]*) echo "dev.sh package: no SOURCE_DATE_EPOCH and no commit to take the time from" >&2; return 1 ;;
+  esac
+  echo "$epoch"
+}
+
+# lintian on the package: any error or warning fails. Every file in it carries
+# package_time's time.
 package_checks() {
   local deb
   deb=$(package | tail -n 1)
+  python3 packaging/check-deb-times.py "$deb" "$(package_time)"
   local report status=0
   # lintian leaves a file in its TMPDIR: one of the package's build tree's.
   local scratch
@@ -327,12 +346,12 @@ case "${1:-}" in
     fi
     ;;
   runs)
-    # The archive on SQLite: the file build/runs-archive/kwruns.sqlite, made on first start.
+    # The archive on SQLite: the file build-runs/archive/kwruns.sqlite, made on first start.
     install_missing "${runs_packages[@]}" "${player_packages[@]}" libpng-dev
-    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
-    cmake --build build -j "$jobs" --target kwruns kwsubmit
-    mkdir -p build/runs-archive
-    exec build/runs/kwruns --listen 127.0.0.1:8080 --db sqlite:build/runs-archive/kwruns.sqlite "${@:2}"
+    cmake -S . -B build-runs -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
+    cmake --build build-runs -j "$jobs" --target kwruns kwsubmit
+    mkdir -p build-runs/archive
+    exec build-runs/runs/kwruns --listen 127.0.0.1:8080 --db sqlite:build-runs/archive/kwruns.sqlite "${@:2}"
     ;;
   package)
     install_missing "${player_packages[@]}" dpkg-dev

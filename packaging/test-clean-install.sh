@@ -2,7 +2,7 @@
 # Installs the Debian package on a clean Debian 12 root made with debootstrap,
 # with only what its declared dependencies bring, and runs it for three seconds
 # under Xvfb there. Needs root and Debian's package mirror.
-#   packaging/test-clean-install.sh build/kwshooter_1.0.0_amd64.deb
+#   packaging/test-clean-install.sh build-package/kwshooter_1.0.0_amd64.deb
 set -euo pipefail
 deb=$(realpath "$1")
 root=${CLEAN_ROOT:-/tmp/kwshooter-clean-root}

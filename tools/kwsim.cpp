@@ -7,6 +7,7 @@
 
 #include "lib/line_output.h"
 #include "lib/png_frame.h"
+#include "lib/png_program.h"
 #include "replay/ghost_file.h"
 #include "replay/race.h"
 #include "replay/replay_run.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv) {
                      usage);
         return 2;
     }
+    if (pngPath && !handOverToDrawingProgram(argv)) return 1;
     Replay replay;
     if (!loadReplay(path, "kwsim", replay)) return 2;
     // Worked out before the run, through the same world, which it leaves reset.

@@ -2,7 +2,9 @@
 # check-notices.sh PACKAGE FILE [LINK_MAP]: the notices FILE of PACKAGE (windows:
 # the zip's and the installer's NOTICES.txt; web: the site's) name each
 # third-party part that the package's programs link, each with its own
-# licence's text beside it. With LINK_MAP (GNU ld's -Map of kwshooter.exe),
+# licence's text beside it, and every licence text that a notice points to in
+# /usr/share/common-licenses/ (which a Windows machine or a browser's visitor
+# does not have) is in the file, as this machine's base-files has it. With LINK_MAP (GNU ld's -Map of kwshooter.exe),
 # every library archive that the link took code from must be one the table
 # below knows, so that a new library cannot ship without its notice.
 # check-notices.sh deb DEB: the .deb's copyright names each library that its
@@ -110,6 +112,23 @@ while read -r _ part evidence; do
   fi
 done <<<"$rows"
 
+# The licence texts the notices point to: each in a section of its own, whole.
+licences=/usr/share/common-licenses
+named=$(grep -o "$licences/[A-Za-z0-9+-][A-Za-z0-9+-]*\(\.[0-9][0-9]*\)*" <<<"$text" | sort -u || true)
+for path in $named; do
+  [ -f "$path" ] || { no "$file points to $path, which this machine lacks to compare with"; continue; }
+  real=$(readlink -f "$path")
+  body=$(awk -v want="==== Licence text: $real ====" '
+    /^==== .* ====$/ { keep = ($0 == want); skip = 2; next }
+    keep && skip > 0 { skip--; next }   # its "Named above as" line and the empty one
+    keep' <<<"$text")
+  if [ -z "$body" ]; then
+    no "$file points to $path but does not carry its text"
+  elif [ "$body" != "$(cat "$real")" ]; then
+    no "$file: the text of $real differs from this machine's"
+  fi
+done
+
 if [ -n "$map" ]; then
   [ -f "$map" ] || { echo "FAIL: no link map $map"; exit 1; }
   # The archives that the link took members from.
@@ -129,5 +148,5 @@ if [ -n "$map" ]; then
     fi
   done
 fi
-[ "$status" = 0 ] && echo "$file: $(awk -v p="$package" '$1 == p {printf "%s ", $2}' <<<"$expected")named, each with its notice"
+[ "$status" = 0 ] && echo "$file: $(awk -v p="$package" '$1 == p {printf "%s ", $2}' <<<"$expected")named, each with its notice, and the $(wc -w <<<"$named") licence texts they point to"
 exit "$status"

@@ -3,7 +3,10 @@
 # parts that PACKAGE (a name in packages.txt) carries: for each, what of it the
 # package holds and its Debian copyright file, as it is (components.txt says
 # which). SOURCES is the folder where cmake/third_party/ unpacked Debian's source
-# packages for that build. With crlf, Windows line endings.
+# packages for that build. With crlf, Windows line endings. The licence texts
+# that those files point to in /usr/share/common-licenses/ (where a Debian
+# system keeps them, and a Windows machine or a browser's visitor has none)
+# follow at the end, each once, as this machine's base-files has them.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 package=$1 sources=$2 out=$3 endings=${4:-lf}
@@ -51,7 +54,9 @@ origin() {
   echo
   echo "This package carries, inside its programs, parts of the software below."
   echo "For each: what of it is here, and its copyright and licence notice as"
-  echo "Debian's package of it records them, unchanged."
+  echo "Debian's package of it records them, unchanged. Where a notice points to"
+  echo "a licence's text in /usr/share/common-licenses/ (where a Debian system"
+  echo "keeps them), that text follows at the end of this file."
   for part in $parts; do
     row=$(table components.txt | awk -v c="$part" '$1 == c')
     [ -n "$row" ] || fail "packages.txt: no component \"$part\" in components.txt"
@@ -66,6 +71,32 @@ origin() {
     cat "$file"
   done
 } >"$out.tmp"
+
+# The licence texts that the notices point to, each file once (GPL is GPL-3's link).
+licences=/usr/share/common-licenses
+named=$(grep -o "$licences/[A-Za-z0-9+-][A-Za-z0-9+-]*\(\.[0-9][0-9]*\)*" "$out.tmp" | sort -u || true)
+declare -A names=()
+for path in $named; do
+  [ -f "$path" ] || fail "the notices point to $path, which this machine lacks (Debian's base-files has it)"
+  real=$(readlink -f "$path")
+  [ "$(dirname "$real")" = "$licences" ] || fail "$path is not a text in $licences"
+  names[$real]="${names[$real]:+${names[$real]}, }$path"
+done
+if [ ${#names[@]} -gt 0 ]; then
+  {
+    echo
+    echo "==== The licence texts named above ===="
+    echo "The texts that the notices above point to in $licences/, as"
+    echo "Debian's package base-files has them."
+    for real in $(printf '%s\n' "${!names[@]}" | sort); do
+      echo
+      echo "==== Licence text: $real ===="
+      echo "Named above as: ${names[$real]}"
+      echo
+      cat "$real"
+    done
+  } >>"$out.tmp"
+fi
 if [ "$endings" = crlf ]; then
   sed 's/\r$//; s/$/\r/' "$out.tmp" >"$out"
   rm "$out.tmp"

@@ -14,12 +14,12 @@ int main(int argc, char** argv) {
     GameOptions options;
     std::string message;
     if (!readGameOptions(std::vector<std::string>(argv + 1, argv + argc), options, message)) {
-        std::fprintf(stderr, "kwshooter: %s\n%s", message.c_str(), gameUsage);
+        std::fprintf(stderr, "kwshooter: %s\n%s", message.c_str(), gameUsageLine().c_str());
         return 2;
     }
-    if (options.help) {
-        std::fputs(gameUsage, stdout);
-        return 0;
+    if (!options.answer.empty()) {
+        std::fputs(options.answer.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
     GLScene glScene;
     SdlLiveInput live;

@@ -39,3 +39,9 @@ void win32Refuse(const std::string& text) {
     std::fflush(stderr);
     MessageBoxW(nullptr, utf16(text).c_str(), L"ERROR", MB_OK | MB_ICONEXCLAMATION);
 }
+
+void win32Answer(const std::string& text) {
+    std::fputs(text.c_str(), stdout);
+    std::fflush(stdout);
+    MessageBoxW(nullptr, utf16(text).c_str(), L"KW Shooter", MB_OK | MB_ICONINFORMATION);
+}

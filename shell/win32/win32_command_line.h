@@ -11,3 +11,7 @@ std::vector<std::string> win32CommandWords();
 // not take, a ghost it cannot race): on standard error, and in a box titled
 // "ERROR", since a program started from the desktop has no console.
 void win32Refuse(const std::string& text);
+
+// --help's or --version's text: on standard output, as on Linux, and in a box
+// titled "KW Shooter" for a program started from the desktop.
+void win32Answer(const std::string& text);

@@ -23,11 +23,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     GameOptions options;
     std::string message;
     if (!readGameOptions(win32CommandWords(), options, message)) {
-        win32Refuse(message + "\n\n" + gameUsage);
+        win32Refuse(message + "\n\n" + gameUsageLine());
         return 2;
     }
-    if (options.help) {
-        MessageBoxA(nullptr, gameUsage, "KW Shooter", MB_OK | MB_ICONINFORMATION);
+    if (!options.answer.empty()) {
+        win32Answer(options.answer);
         return 0;
     }
     GLScene glScene;
