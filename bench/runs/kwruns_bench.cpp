@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "keys.h"
-#include "store.h"
-#include "verify.h"
+#include "runs/keys.h"
+#include "runs/store.h"
+#include "runs/verify.h"
 
 int main(int argc, char** argv) {
     if (argc >= 3 && std::string(argv[1]) == "work") {
