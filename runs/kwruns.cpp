@@ -44,49 +44,46 @@ void fitConnections() {
     setLimit("connections=" + std::to_string(std::max<std::int64_t>(descriptors, 16)), ignored);
 }
 
+// Each item `next` gives, batch by batch, until it gives none: `work` makes
+// each one no longer given (or marks it so).
+template <class Next, class Work> std::int64_t eachInBatches(Next next, Work work) {
+    std::int64_t count = 0;
+    for (auto batch = next(); !batch.empty(); batch = next())
+        for (const auto& item : batch) {
+            work(item);
+            ++count;
+        }
+    return count;
+}
+
 // Runs and names kept by an older version: each run gets the hash of what the
 // world saw (its recording verified again), each name its skeleton. A copy or
 // a look-alike that an older version took stays, and is logged.
 void bringUpToDate(Store& store, Verifiers& verifiers) {
-    std::int64_t runs = 0, names = 0;
-    for (;;) {
-        const auto batch = store.runsWithoutWorldHash(100);
-        if (batch.empty()) break;
-        for (const auto& [id, recording] : batch) {
-            const Verdict v = verifiers.verifyNow(recording);
-            store.setReport(id, v.accepted ? v.report : "{}");
-            const std::string hash = v.accepted ? v.hash : "unverified:" + std::to_string(id);
-            if (!store.setWorldHash(id, hash)) {
-                std::cerr << "kwruns: run " << id << " is a copy of an earlier run (the same frames and keys); kept\n";
-                store.setWorldHash(id, "copy:" + std::to_string(id));
-            }
-            ++runs;
+    std::int64_t runs = eachInBatches([&] { return store.runsWithoutWorldHash(100); }, [&](const auto& run) {
+        const auto& [id, recording] = run;
+        const Verdict v = verifiers.verifyNow(recording);
+        store.setReport(id, v.accepted ? v.report : "{}");
+        const std::string hash = v.accepted ? v.hash : "unverified:" + std::to_string(id);
+        if (!store.setWorldHash(id, hash)) {
+            std::cerr << "kwruns: run " << id << " is a copy of an earlier run (the same frames and keys); kept\n";
+            store.setWorldHash(id, "copy:" + std::to_string(id));
         }
-    }
+    });
     // Runs of version 3 have their hash: only their report is missing (they stay ranked as they were).
-    for (;;) {
-        const auto batch = store.runsWithoutReport(100);
-        if (batch.empty()) break;
-        for (const auto& [id, recording] : batch) {
-            const Verdict v = verifiers.verifyNow(recording);
-            store.setReport(id, v.accepted ? v.report : "{}");
-            ++runs;
+    runs += eachInBatches([&] { return store.runsWithoutReport(100); }, [&](const auto& run) {
+        const Verdict v = verifiers.verifyNow(run.second);
+        store.setReport(run.first, v.accepted ? v.report : "{}");
+    });
+    const std::int64_t names = eachInBatches([&] { return store.namesWithoutSkeleton(500); }, [&](const std::string& name) {
+        const NameCheck check = checkName(name);
+        if (!check.valid || !store.setSkeleton(name, check.skeleton)) {
+            std::cerr << "kwruns: the name '" << name << "' is "
+                      << (check.valid ? "too like an earlier one" : "one this version refuses (" + check.refusal + ")")
+                      << "; its runs are kept, and no new name can look like it\n";
+            store.markNoSkeleton(name);
         }
-    }
-    for (;;) {
-        const auto batch = store.namesWithoutSkeleton(500);
-        if (batch.empty()) break;
-        for (const std::string& name : batch) {
-            const NameCheck check = checkName(name);
-            if (!check.valid || !store.setSkeleton(name, check.skeleton)) {
-                std::cerr << "kwruns: the name '" << name << "' is "
-                          << (check.valid ? "too like an earlier one" : "one this version refuses (" + check.refusal + ")")
-                          << "; its runs are kept, and no new name can look like it\n";
-                store.markNoSkeleton(name);
-            }
-            ++names;
-        }
-    }
+    });
     if (runs + names > 0)
         std::cerr << "kwruns: brought " << runs << " runs and " << names << " names of an older version up to date\n";
 }
