@@ -76,10 +76,8 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, std::size_t(p * double(v.size())))];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    Settings s;
+// The options into `s`; false (said) when one does not read.
+bool readSettings(int argc, char** argv, Settings& s) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string arg = argv[i], value = argv[i + 1];
         if (arg == "--port") s.port = std::stoi(value);
@@ -92,14 +90,127 @@ int main(int argc, char** argv) {
         else if (arg == "--sources") s.sources = std::max(1, std::min(250, std::stoi(value)));
         else {
             std::fprintf(stderr, "kwruns_load: unknown option %s\n", arg.c_str());
-            return 2;
+            return false;
         }
     }
     if (s.port == 0 || s.recording.empty()) {
         std::fprintf(stderr, "usage: kwruns_load --port P --recording WIN.replay [--clients N] [--requests M]\n"
                              "                   [--first-variant K] [--names PREFIX] [--valid-only 1] [--sources N]\n");
-        return 2;
+        return false;
     }
+    return true;
+}
+
+// What the clients count, together.
+struct Tally {
+    std::mutex lock;
+    std::vector<double> boardMs, submitMs;
+    std::atomic<int> accepted{0}, refusedAsExpected{0}, boards{0}, unexpected{0};
+
+    // An answer that is not the one expected: the first ten are printed.
+    void note(const std::string& what) {
+        std::lock_guard g(lock);
+        if (++unexpected <= 10) std::fprintf(stderr, "kwruns_load: %s\n", what.c_str());
+    }
+    void took(std::vector<double>& latencies, double ms) {
+        std::lock_guard g(lock);
+        latencies.push_back(ms);
+    }
+};
+
+double msSince(Clock::time_point started) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
+}
+
+std::string failure(const httplib::Result& res) {
+    return res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error());
+}
+
+// One client on a connection of its own, under a name of its own: a board
+// read, an invalid run and two valid ones in each four requests (valid runs
+// alone with --valid-only 1).
+class LoadClient {
+public:
+    LoadClient(const Settings& s, int index, const Replay& replay, const std::vector<Invalid>& invalid, Tally& tally)
+        : s_(s), index_(index), replay_(replay), invalid_(invalid), tally_(tally), client_(s.host, s.port),
+          name_(s.namePrefix + "-" + std::to_string(index)) {
+        client_.set_read_timeout(60);
+        // Each address has one run in verification at a time: clients from
+        // several addresses show the archive's verifiers side by side.
+        if (s.sources > 1) client_.set_interface("127.0.0." + std::to_string(2 + index % s.sources));
+    }
+
+    void run() {
+        for (int i = 0; i < s_.requests; ++i) {
+            if (i % 4 == 3 && !s_.validOnly) readBoard();
+            else if (i % 4 == 2 && !s_.validOnly) sendInvalid(invalid_[std::size_t(i / 4 + index_) % invalid_.size()]);
+            else sendValid(s_.firstVariant + (long long)index_ * s_.requests + i);
+        }
+    }
+
+private:
+    // The board's first page, in order of time and rank.
+    void readBoard() {
+        const auto started = Clock::now();
+        const auto res = client_.Get("/api/board?limit=20");
+        const double took = msSince(started);
+        if (!res || res->status != 200) {
+            tally_.note("board: " + (res ? std::to_string(res->status) : httplib::to_string(res.error())));
+            return;
+        }
+        const json page = json::parse(res->body, nullptr, false);
+        double previous = -1;
+        long long rank = 0;
+        for (const json& run : page.value("runs", json::array())) {
+            if (run["time"].get<double>() < previous || run["rank"].get<long long>() != ++rank)
+                tally_.note("board out of order: " + res->body.substr(0, 200));
+            previous = run["time"].get<double>();
+        }
+        tally_.took(tally_.boardMs, took);
+        ++tally_.boards;
+    }
+
+    void sendInvalid(const Invalid& bad) {
+        const std::string who = bad.badName ? name_ + "\x07" : name_;
+        const auto res = client_.Post("/api/runs?name=" + httplib::detail::encode_query_param(who), headers(),
+                                      bad.body, "text/plain");
+        if (!res || res->status != bad.status) tally_.note(std::string(bad.what) + ": " + failure(res));
+        else ++tally_.refusedAsExpected;
+    }
+
+    // Run k of its own; the name's key kept from its first run.
+    void sendValid(long long k) {
+        const auto started = Clock::now();
+        const auto res = client_.Post("/api/runs?name=" + name_, headers(), distinctRun(replay_, k), "text/plain");
+        const double took = msSince(started);
+        if (!res || res->status != 201) return tally_.note("valid run: " + failure(res));
+        const json answer = json::parse(res->body, nullptr, false);
+        if (answer.contains("key")) key_ = answer["key"];
+        ++tally_.accepted;
+        tally_.took(tally_.submitMs, took);
+    }
+
+    httplib::Headers headers() const {
+        httplib::Headers h;
+        if (!key_.empty()) h.emplace("Authorization", "Bearer " + key_);
+        return h;
+    }
+
+    const Settings& s_;
+    const int index_;
+    const Replay& replay_;
+    const std::vector<Invalid>& invalid_;
+    Tally& tally_;
+    httplib::Client client_;
+    const std::string name_;
+    std::string key_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings s;
+    if (!readSettings(argc, argv, s)) return 2;
     Replay replay;
     std::ifstream file(s.recording);
     std::string message;
@@ -115,86 +226,17 @@ int main(int argc, char** argv) {
         {"control character in the name", distinctRun(replay, 0), 400, true},
     };
 
-    std::mutex lock;
-    std::vector<double> boardMs, submitMs;
-    std::atomic<int> accepted{0}, refusedAsExpected{0}, boards{0}, unexpected{0};
-    auto note = [&](const std::string& what) {
-        std::lock_guard g(lock);
-        if (++unexpected <= 10) std::fprintf(stderr, "kwruns_load: %s\n", what.c_str());
-    };
-
+    Tally tally;
     const auto began = Clock::now();
     std::vector<std::thread> threads;
-    for (int c = 0; c < s.clients; ++c) {
-        threads.emplace_back([&, c] {
-            httplib::Client client(s.host, s.port);
-            client.set_read_timeout(60);
-            // Each address has one run in verification at a time: clients from
-            // several addresses show the archive's verifiers side by side.
-            if (s.sources > 1) client.set_interface("127.0.0." + std::to_string(2 + c % s.sources));
-            const std::string name = s.namePrefix + "-" + std::to_string(c);
-            std::string key;
-            for (int i = 0; i < s.requests; ++i) {
-                const auto started = Clock::now();
-                const auto ms = [&] {
-                    return std::chrono::duration<double, std::milli>(Clock::now() - started).count();
-                };
-                if (i % 4 == 3 && !s.validOnly) {
-                    const auto res = client.Get("/api/board?limit=20");
-                    const double took = ms();
-                    if (!res || res->status != 200) {
-                        note("board: " + (res ? std::to_string(res->status) : httplib::to_string(res.error())));
-                        continue;
-                    }
-                    const json page = json::parse(res->body, nullptr, false);
-                    double previous = -1;
-                    long long rank = 0;
-                    for (const json& run : page.value("runs", json::array())) {
-                        if (run["time"].get<double>() < previous || run["rank"].get<long long>() != ++rank)
-                            note("board out of order: " + res->body.substr(0, 200));
-                        previous = run["time"].get<double>();
-                    }
-                    std::lock_guard g(lock);
-                    boardMs.push_back(took);
-                    ++boards;
-                    continue;
-                }
-                httplib::Headers headers;
-                if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
-                if (i % 4 == 2 && !s.validOnly) {
-                    const Invalid& bad = invalid[std::size_t(i / 4 + c) % invalid.size()];
-                    const std::string who = bad.badName ? name + "\x07" : name;
-                    const auto res = client.Post("/api/runs?name=" + httplib::detail::encode_query_param(who), headers,
-                                                 bad.body, "text/plain");
-                    if (!res || res->status != bad.status)
-                        note(std::string(bad.what) + ": " +
-                             (res ? std::to_string(res->status) + " " + res->body : httplib::to_string(res.error())));
-                    else
-                        ++refusedAsExpected;
-                    continue;
-                }
-                const long long k = s.firstVariant + (long long)c * s.requests + i;
-                const auto res = client.Post("/api/runs?name=" + name, headers, distinctRun(replay, k), "text/plain");
-                const double took = ms();
-                if (!res || res->status != 201) {
-                    note("valid run: " + (res ? std::to_string(res->status) + " " + res->body
-                                              : httplib::to_string(res.error())));
-                    continue;
-                }
-                const json answer = json::parse(res->body, nullptr, false);
-                if (answer.contains("key")) key = answer["key"];
-                ++accepted;
-                std::lock_guard g(lock);
-                submitMs.push_back(took);
-            }
-        });
-    }
+    for (int c = 0; c < s.clients; ++c)
+        threads.emplace_back([&, c] { LoadClient(s, c, replay, invalid, tally).run(); });
     for (std::thread& t : threads) t.join();
     const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
-    std::printf("accepted %d, refused as expected %d, board reads %d, unexpected %d, in %.3f s\n", accepted.load(),
-                refusedAsExpected.load(), boards.load(), unexpected.load(), seconds);
+    std::printf("accepted %d, refused as expected %d, board reads %d, unexpected %d, in %.3f s\n", tally.accepted.load(),
+                tally.refusedAsExpected.load(), tally.boards.load(), tally.unexpected.load(), seconds);
     std::printf("board latency: p50 %.2f ms, p99 %.2f ms; submission latency: p50 %.2f ms, p99 %.2f ms\n",
-                percentile(boardMs, 0.5), percentile(boardMs, 0.99), percentile(submitMs, 0.5),
-                percentile(submitMs, 0.99));
-    return unexpected == 0 ? 0 : 1;
+                percentile(tally.boardMs, 0.5), percentile(tally.boardMs, 0.99), percentile(tally.submitMs, 0.5),
+                percentile(tally.submitMs, 0.99));
+    return tally.unexpected == 0 ? 0 : 1;
 }
