@@ -2,7 +2,7 @@
 # One entry point for players and developers:
 #   ./dev.sh play      install what is missing, build, run the game
 #   ./dev.sh test      install what is missing, build, run the whole test suite
-#   ./dev.sh tools     kwplay, kwsim and the other tools, in build-tools/tools/ (kwsubmit in build-tools/runs/)
+#   ./dev.sh tools     kwplay, kwsim, kwsubmit and the other tools, in build-tools/tools/
 #   ./dev.sh bench     build and print every speed, start-up and memory figure
 #   ./dev.sh compare   kwsim from every compiler and level, ARM64, Windows and WebAssembly: same bytes?
 #   ./dev.sh fuzz [S]  run each fuzz target for S seconds (default 60)

@@ -1,34 +1,39 @@
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "http_server.h"
 #include "limits.h"
 
-// The archive's answers: JSON, with the headers every answer carries. A
-// refusal is {"error": one sentence that says what to do}.
+// The archive's answers: JSON, with the headers every answer carries (CORS
+// among them), and the refusals, each {"error": one sentence that says what to
+// do}. Every answer the archive gives is made here or from these.
 
 // The board page and the game page may be on another address than the
 // archive: any origin may read it and submit (the key is the only right).
-inline void commonHeaders(HttpResponse& r) {
-    r.headers.emplace_back("Access-Control-Allow-Origin", "*");
-    r.headers.emplace_back("X-Content-Type-Options", "nosniff");
-    r.headers.emplace_back("Cache-Control", "no-store");
-    // A client told "busy" is told when to come back.
-    if (r.status == 503 || r.status == 429) r.headers.emplace_back("Retry-After", r.status == 503 ? "5" : "10");
-}
+void commonHeaders(HttpResponse& r);
+// The answer to a browser's OPTIONS before it sends the request itself.
+HttpResponse preflight();
 
-inline HttpResponse answer(int status, const nlohmann::json& body) {
-    HttpResponse r;
-    r.status = status;
-    r.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    commonHeaders(r);
-    return r;
-}
+HttpResponse answer(int status, const nlohmann::json& body);
+HttpResponse refuse(int status, const std::string& sentence);
+HttpResponse refuse(LimitId id);
 
-inline HttpResponse refuse(int status, const std::string& sentence) {
-    return answer(status, nlohmann::json{{"error", sentence}});
-}
+// The refusals more than one route gives.
+HttpResponse wrongMethod(const HttpRequest& request, const char* allowed);  // 405, with Allow
+HttpResponse nothingAt(const std::string& path);                            // 404: the API's paths
+HttpResponse noRun(std::int64_t id);                                        // 404
+HttpResponse noRun(const std::string& path);                                // 404, the id as the path has it
+HttpResponse databaseUnavailable();                                         // 503
+HttpResponse databaseBusy(const char* what);                                // 503: "requests" or "runs" waiting
+HttpResponse failedHere();                                                  // 500
+HttpResponse operatorOnly(const char* what);  // 403: "removal" or "moderation", its token needed
+HttpResponse operatorOff(const char* what);   // 403: the same without a token on this server
 
-inline HttpResponse refuse(LimitId id) { return refuse(refusalStatus(id), refusal(id)); }
+extern const char badBoard[];
+extern const char badKey[];
+
+// The sentence for a refusal of the HTTP server itself.
+HttpResponse serverRefusal(HttpRefusal why);

@@ -1,17 +1,20 @@
 #pragma once
 
-#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "api_request.h"
 #include "database_thread.h"
 #include "http_server.h"
+#include "names.h"
 #include "rate_limit.h"
 #include "store.h"
 #include "verifiers.h"
 
-// The API: what a run is, how it is verified and what is refused, one
-// handler a route. The HTTP server does the protocol; the verifiers and the
+// The API: one handler a route (the table in archive.cpp), each given the
+// request read once (api_request.h) and answering with answers.h and
+// api_bodies.h. The HTTP server does the protocol; the verifiers and the
 // database's threads do the work, so the server's thread only routes.
 class Archive {
 public:
@@ -25,22 +28,36 @@ public:
     HttpHandlers handlers();
 
 private:
-    std::optional<HttpResponse> head(const HttpRequest& request);
-    void route(HttpRequest request, Respond respond);
+    // What is refused before a body is read.
+    std::optional<HttpResponse> head(const HttpRequest& http);
+    std::optional<HttpResponse> submissionHead(const ApiRequest& request);
+    void route(HttpRequest http, Respond respond);
 
-    void submit(HttpRequest request, Respond respond);
-    void board(const HttpRequest& request, Respond respond);
-    void runInfo(std::int64_t id, Respond respond);
-    void recording(std::int64_t id, Respond respond);
-    void remove(const HttpRequest& request, std::int64_t id, Respond respond);
-    // A moderator's approval or rejection (the reason: the request's body).
-    void moderate(const HttpRequest& request, std::int64_t id, bool approve, Respond respond);
-    bool operatorAsks(const HttpRequest& request) const;
+    // The routes' handlers.
+    using Handler = void (Archive::*)(ApiRequest& request, Respond respond);
+    struct Route {
+        ApiTarget target;
+        const char* method;
+        Handler handler;
+    };
+    static const Route routes[];
+    void submit(ApiRequest& request, Respond respond);              // POST /api/runs
+    void board(ApiRequest& request, Respond respond);               // GET /api/board
+    void runInfo(ApiRequest& request, Respond respond);             // GET /api/runs/ID
+    void recording(ApiRequest& request, Respond respond);           // GET /api/runs/ID/replay
+    void remove(ApiRequest& request, Respond respond);              // DELETE /api/runs/ID
+    void approve(ApiRequest& request, Respond respond);             // POST /api/runs/ID/approve
+    void reject(ApiRequest& request, Respond respond);              // POST /api/runs/ID/reject (the reason: the body)
+
+    // A verified run stored, and answered with its outcome.
+    void storeRun(const Verdict& verdict, const NameCheck& name, const std::string& key, Respond respond);
+    void moderate(std::int64_t id, bool approve, const std::string& reason, Respond respond);
+    // The operator's refusal (`what`: "removal", "moderation") when the request does not carry its token.
+    std::optional<HttpResponse> notOperator(const ApiRequest& request, const char* what) const;
 
     // A job on a database thread, answered with what it returns; a database
     // that is down is "try again", a thread with too much waiting "busy".
     void onDatabase(DatabaseThread& thread, Respond respond, std::function<HttpResponse(Store&)> job);
-    std::string clientAddress(const HttpRequest& request) const;
 
     Verifiers& verifiers_;
     Options options_;
@@ -49,6 +66,3 @@ private:
     DatabaseThread writer_;
     DatabaseThread reader_;
 };
-
-// The sentence for a refusal of the HTTP server itself.
-HttpResponse serverRefusal(HttpRefusal why);

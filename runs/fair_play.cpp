@@ -96,40 +96,35 @@ MainBoardCheck mainBoardCheck(const Replay& replay, std::int64_t lastFrame) {
     return {};
 }
 
-PlayReport playReport(const Replay& replay, std::int64_t lastFrame) {
-    PlayReport r;
-    r.frequency = replay.frequency;
-    const std::vector<Frame> frames = framesOf(replay, lastFrame);
-    r.frames = std::int64_t(frames.size());
-    if (frames.empty()) return r;
-    const double f = double(replay.frequency);
-    std::int64_t total = 0;
-    for (const Frame& fr : frames) total += fr.ticks;
-    r.seconds = double(total) / f;
-    r.firstFrame = double(frames[0].ticks) / f;
+namespace {
 
-    // Frame times after the first.
+// Frame times after the first: their spread, their most common time's share,
+// and how many are outside the main board's band.
+void measureFrameTimes(PlayReport& r, const std::vector<Frame>& frames, std::int64_t frequency) {
     std::vector<std::int64_t> later;
     for (std::size_t i = 1; i < frames.size(); ++i) later.push_back(frames[i].ticks);
-    if (!later.empty()) {
-        std::map<std::int64_t, std::int64_t> counts;
-        for (std::int64_t t : later) {
-            ++counts[t];
-            const __int128 ticks = t;
-            if (ticks * limit(LimitId::fastestFramesPerSecond) < replay.frequency ||
-                ticks * limit(LimitId::slowestFramesPerSecond) > replay.frequency)
-                ++r.outsideBand;
-        }
-        std::int64_t most = 0;
-        for (const auto& [ticks, n] : counts) most = std::max(most, n);
-        r.sameShare = double(most) / double(later.size());
-        std::sort(later.begin(), later.end());
-        r.shortestFrame = double(later.front()) / f;
-        r.longestFrame = double(later.back()) / f;
-        r.medianFrame = double(later[later.size() / 2]) / f;
+    if (later.empty()) return;
+    const double f = double(frequency);
+    std::map<std::int64_t, std::int64_t> counts;
+    for (std::int64_t t : later) {
+        ++counts[t];
+        const __int128 ticks = t;
+        if (ticks * limit(LimitId::fastestFramesPerSecond) < frequency ||
+            ticks * limit(LimitId::slowestFramesPerSecond) > frequency)
+            ++r.outsideBand;
     }
+    std::int64_t most = 0;
+    for (const auto& [ticks, n] : counts) most = std::max(most, n);
+    r.sameShare = double(most) / double(later.size());
+    std::sort(later.begin(), later.end());
+    r.shortestFrame = double(later.front()) / f;
+    r.longestFrame = double(later.back()) / f;
+    r.medianFrame = double(later[later.size() / 2]) / f;
+}
 
-    // Key changes: the frames (from 0) at which the keys held change.
+// Key changes: the frames (from 0) at which the keys held change, and the
+// period whose phase catches most of them beyond chance.
+void measureKeyChanges(PlayReport& r, const std::vector<Frame>& frames) {
     std::vector<std::int64_t> changes;
     unsigned before = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -149,10 +144,12 @@ PlayReport playReport(const Replay& replay, std::int64_t lastFrame) {
             r.periodShare = share;
         }
     }
+}
 
-    // Holds: each key from a frame that holds it after one that did not, to
-    // the first frame that does not (a hold still on at the last frame is not
-    // counted: it has no end).
+// Holds: each key from a frame that holds it after one that did not, to the
+// first frame that does not (a hold still on at the last frame is not
+// counted: it has no end). The shortest's ticks, or -1 without one.
+std::int64_t measureHolds(PlayReport& r, const std::vector<Frame>& frames, std::int64_t frequency) {
     std::vector<std::int64_t> heldSince(replayKeyCount, -1), heldTicks(replayKeyCount, 0);
     std::int64_t shortestTicks = -1;
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -171,10 +168,14 @@ PlayReport playReport(const Replay& replay, std::int64_t lastFrame) {
             if (down) heldTicks[k] += frames[i].ticks;
         }
     }
-    if (shortestTicks >= 0) r.shortestHold = double(shortestTicks) / f;
+    if (shortestTicks >= 0) r.shortestHold = double(shortestTicks) / double(frequency);
+    return shortestTicks;
+}
 
-    // The thresholds, each a moderator's look (the limits table's sentences).
-    if (later.size() >= 100 && r.sameShare * 100 >= double(limit(LimitId::reportSameFramesPercent)))
+// The thresholds, each a moderator's look (the limits table's sentences).
+void flagThresholds(PlayReport& r, std::int64_t totalTicks, std::int64_t shortestTicks) {
+    const std::int64_t frequency = r.frequency;
+    if (r.frames - 1 >= 100 && r.sameShare * 100 >= double(limit(LimitId::reportSameFramesPercent)))
         r.flags.push_back(percent(r.sameShare) + " of its frames last exactly as long: " +
                           refusal(LimitId::reportSameFramesPercent));
     if (r.keyChanges >= 20 && r.periodFrames > 0 &&
@@ -183,11 +184,30 @@ PlayReport playReport(const Replay& replay, std::int64_t lastFrame) {
                           std::to_string(r.periodFrames) + "th frame (chance: " +
                           percent(1.0 / double(r.periodFrames)) + "): " + refusal(LimitId::reportPeriodPercent));
     if (r.keyChangesPerSecond >= double(limit(LimitId::reportKeyChangesPerSecond)))
-        r.flags.push_back(std::to_string(r.keyChanges) + " key changes in " + seconds(total, replay.frequency) +
+        r.flags.push_back(std::to_string(r.keyChanges) + " key changes in " + seconds(totalTicks, frequency) +
                           ": " + refusal(LimitId::reportKeyChangesPerSecond));
     if (shortestTicks >= 0 && r.shortestHold * 1000 < double(limit(LimitId::reportShortestHoldMs)))
-        r.flags.push_back("a key held for " + seconds(shortestTicks, replay.frequency) + ": " +
+        r.flags.push_back("a key held for " + seconds(shortestTicks, frequency) + ": " +
                           refusal(LimitId::reportShortestHoldMs));
+}
+
+}  // namespace
+
+PlayReport playReport(const Replay& replay, std::int64_t lastFrame) {
+    PlayReport r;
+    r.frequency = replay.frequency;
+    const std::vector<Frame> frames = framesOf(replay, lastFrame);
+    r.frames = std::int64_t(frames.size());
+    if (frames.empty()) return r;
+    const double f = double(replay.frequency);
+    std::int64_t total = 0;
+    for (const Frame& fr : frames) total += fr.ticks;
+    r.seconds = double(total) / f;
+    r.firstFrame = double(frames[0].ticks) / f;
+    measureFrameTimes(r, frames, replay.frequency);
+    measureKeyChanges(r, frames);
+    const std::int64_t shortestTicks = measureHolds(r, frames, replay.frequency);
+    flagThresholds(r, total, shortestTicks);
     return r;
 }
 

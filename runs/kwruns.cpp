@@ -5,7 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <cstring>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -14,105 +14,76 @@
 
 #include "archive.h"
 #include "fair_play.h"
-#include "keys.h"
 #include "limits.h"
 #include "names.h"
 #include "replay/replay_script.h"
+#include "server_options.h"
 #include "store.h"
 #include "verifiers.h"
 
 namespace {
 
-const char usage[] =
-    "usage: kwruns [--listen HOST:PORT] [--db sqlite:FILE | --db postgresql://...]\n"
-    "              [--verifiers N] [--admin-token-file FILE] [--trust-proxy] [--limit NAME=VALUE]...\n"
-    "       kwruns [--limit NAME=VALUE]... --report FILE\n"
-    "The run archive's server. --listen defaults to 127.0.0.1:8080 (port 0: any free\n"
-    "port; the first line printed names it), --db to sqlite:kwruns.sqlite in the\n"
-    "working folder. --verifiers: how many recordings are verified at once, each in\n"
-    "a process of its own (default: the machine's cores). --admin-token-file: the\n"
-    "operator's token (its first line), which removes a run with DELETE /api/runs/ID.\n"
-    "--trust-proxy: behind a reverse proxy on this machine, take the client's\n"
-    "address from its X-Real-IP header. --report: the main board's rule and the\n"
-    "plausibility report on the recording FILE (- for standard input), as JSON, up to\n"
-    "its completing frame when it completes, else on all its frames.\n"
-    "Limits (--limit NAME=VALUE changes one):\n";
-
-int fail(const std::string& message) {
-    std::cerr << "kwruns: " << message << "\n";
-    return 2;
-}
-
-// The token is the file's first line, without the line's end (\n or \r\n)
-// or spaces around it.
-std::optional<std::string> readToken(const std::string& path) {
-    std::ifstream in(path);
-    std::string token;
-    if (!in || !std::getline(in, token)) return std::nullopt;
-    const auto first = token.find_first_not_of(" \t\r");
-    const auto last = token.find_last_not_of(" \t\r");
-    if (first == std::string::npos) return std::nullopt;
-    token = token.substr(first, last - first + 1);
-    if (token.size() < 16) return std::nullopt;
-    return token;
-}
-
 // The connections limit needs as many file descriptors, and some for the
-// database and the verifiers: the soft limit is raised to the hard one.
-std::int64_t descriptorsForConnections() {
+// database and the verifiers: the soft limit is raised to the hard one, and
+// the connections lowered to what it allows.
+void fitConnections() {
     rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) != 0) return 0;
-    if (files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-        getrlimit(RLIMIT_NOFILE, &files);
+    std::int64_t descriptors = 0;
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0) {
+        if (files.rlim_cur < files.rlim_max) {
+            files.rlim_cur = files.rlim_max;
+            setrlimit(RLIMIT_NOFILE, &files);
+            getrlimit(RLIMIT_NOFILE, &files);
+        }
+        descriptors = files.rlim_cur == RLIM_INFINITY ? INT64_MAX : std::int64_t(files.rlim_cur) - 64;
     }
-    return files.rlim_cur == RLIM_INFINITY ? INT64_MAX : std::int64_t(files.rlim_cur) - 64;
+    if (descriptors >= limit(LimitId::connections)) return;
+    std::cerr << "kwruns: only " << descriptors + 64 << " file descriptors: taking " << std::max<std::int64_t>(descriptors, 16)
+              << " connections at once (raise ulimit -n for connections=" << limit(LimitId::connections) << ")\n";
+    std::string ignored;
+    setLimit("connections=" + std::to_string(std::max<std::int64_t>(descriptors, 16)), ignored);
+}
+
+// Each item `next` gives, batch by batch, until it gives none: `work` makes
+// each one no longer given (or marks it so).
+template <class Next, class Work> std::int64_t eachInBatches(Next next, Work work) {
+    std::int64_t count = 0;
+    for (auto batch = next(); !batch.empty(); batch = next())
+        for (const auto& item : batch) {
+            work(item);
+            ++count;
+        }
+    return count;
 }
 
 // Runs and names kept by an older version: each run gets the hash of what the
 // world saw (its recording verified again), each name its skeleton. A copy or
 // a look-alike that an older version took stays, and is logged.
 void bringUpToDate(Store& store, Verifiers& verifiers) {
-    std::int64_t runs = 0, names = 0;
-    for (;;) {
-        const auto batch = store.runsWithoutWorldHash(100);
-        if (batch.empty()) break;
-        for (const auto& [id, recording] : batch) {
-            const Verdict v = verifiers.verifyNow(recording);
-            store.setReport(id, v.accepted ? v.report : "{}");
-            const std::string hash = v.accepted ? v.hash : "unverified:" + std::to_string(id);
-            if (!store.setWorldHash(id, hash)) {
-                std::cerr << "kwruns: run " << id << " is a copy of an earlier run (the same frames and keys); kept\n";
-                store.setWorldHash(id, "copy:" + std::to_string(id));
-            }
-            ++runs;
+    std::int64_t runs = eachInBatches([&] { return store.runsWithoutWorldHash(100); }, [&](const auto& run) {
+        const auto& [id, recording] = run;
+        const Verdict v = verifiers.verifyNow(recording);
+        store.setReport(id, v.accepted ? v.report : "{}");
+        const std::string hash = v.accepted ? v.hash : "unverified:" + std::to_string(id);
+        if (!store.setWorldHash(id, hash)) {
+            std::cerr << "kwruns: run " << id << " is a copy of an earlier run (the same frames and keys); kept\n";
+            store.setWorldHash(id, "copy:" + std::to_string(id));
         }
-    }
+    });
     // Runs of version 3 have their hash: only their report is missing (they stay ranked as they were).
-    for (;;) {
-        const auto batch = store.runsWithoutReport(100);
-        if (batch.empty()) break;
-        for (const auto& [id, recording] : batch) {
-            const Verdict v = verifiers.verifyNow(recording);
-            store.setReport(id, v.accepted ? v.report : "{}");
-            ++runs;
+    runs += eachInBatches([&] { return store.runsWithoutReport(100); }, [&](const auto& run) {
+        const Verdict v = verifiers.verifyNow(run.second);
+        store.setReport(run.first, v.accepted ? v.report : "{}");
+    });
+    const std::int64_t names = eachInBatches([&] { return store.namesWithoutSkeleton(500); }, [&](const std::string& name) {
+        const NameCheck check = checkName(name);
+        if (!check.valid || !store.setSkeleton(name, check.skeleton)) {
+            std::cerr << "kwruns: the name '" << name << "' is "
+                      << (check.valid ? "too like an earlier one" : "one this version refuses (" + check.refusal + ")")
+                      << "; its runs are kept, and no new name can look like it\n";
+            store.markNoSkeleton(name);
         }
-    }
-    for (;;) {
-        const auto batch = store.namesWithoutSkeleton(500);
-        if (batch.empty()) break;
-        for (const std::string& name : batch) {
-            const NameCheck check = checkName(name);
-            if (!check.valid || !store.setSkeleton(name, check.skeleton)) {
-                std::cerr << "kwruns: the name '" << name << "' is "
-                          << (check.valid ? "too like an earlier one" : "one this version refuses (" + check.refusal + ")")
-                          << "; its runs are kept, and no new name can look like it\n";
-                store.markNoSkeleton(name);
-            }
-            ++names;
-        }
-    }
+    });
     if (runs + names > 0)
         std::cerr << "kwruns: brought " << runs << " runs and " << names << " names of an older version up to date\n";
 }
@@ -141,113 +112,61 @@ int printReport(const char* path) {
     return rule.passes() ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    if (argc > 1 && std::string(argv[1]) == "--verifier") {
-        for (int i = 2; i + 1 < argc; i += 2) {
-            std::string error;
-            if (std::string(argv[i]) != "--limit" || !setLimit(argv[i + 1], error)) return fail(error);
-        }
-        return serveVerifications(0, 1);
+// kwruns --verifier [--limit NAME=VALUE]...: one of the server's verifier processes.
+int verifierMain(int argc, char** argv) {
+    for (int i = 2; i + 1 < argc; i += 2) {
+        std::string error;
+        if (std::string(argv[i]) != "--limit" || !setLimit(argv[i + 1], error)) return fail(error);
     }
+    return serveVerifications(0, 1);
+}
+
+// kwruns [--limit NAME=VALUE]... --report FILE: its exit status; nullopt for a
+// command line that asks for no report.
+std::optional<int> reportMain(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--report" && i + 1 == argc - 1) return printReport(argv[i + 1]);
-        if (arg == "--limit" && i + 1 < argc) {
-            std::string error;
-            if (!setLimit(argv[++i], error)) return fail(error);
-        } else {
-            break;
-        }
+        if (arg != "--limit" || i + 1 >= argc) break;
+        std::string error;
+        if (!setLimit(argv[++i], error)) return fail(error);
     }
-    std::string listen = "127.0.0.1:8080", db = "sqlite:kwruns.sqlite", tokenFile;
-    int verifierCount = int(std::max(1u, std::thread::hardware_concurrency()));
-    Archive::Options options;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (arg == "--help" || arg == "-h") {
-            std::cout << usage << limitsTable();
-            return 0;
-        } else if (arg == "--listen" && hasValue) {
-            listen = argv[++i];
-        } else if (arg == "--db" && hasValue) {
-            db = argv[++i];
-        } else if (arg == "--admin-token-file" && hasValue) {
-            tokenFile = argv[++i];
-        } else if (arg == "--verifiers" && hasValue) {
-            const std::string n = argv[++i];
-            verifierCount = n.find_first_not_of("0123456789") == std::string::npos && n.size() < 4 ? std::atoi(n.c_str()) : 0;
-            if (verifierCount < 1 || verifierCount > 256) return fail("--verifiers " + n + ": give a number from 1 to 256");
-        } else if (arg == "--limit" && hasValue) {
-            std::string error;
-            if (!setLimit(argv[++i], error)) return fail(error);
-        } else if (arg == "--trust-proxy") {
-            options.trustProxy = true;
-        } else {
-            return fail("unknown or incomplete option '" + arg + "'\n" + usage + limitsTable());
-        }
-    }
-    const auto colon = listen.rfind(':');
-    int port = -1;
-    if (colon != std::string::npos) {
-        try {
-            port = std::stoi(listen.substr(colon + 1));
-        } catch (...) {
-        }
-    }
-    if (colon == std::string::npos || colon == 0 || port < 0 || port > 65535)
-        return fail("--listen " + listen + ": give HOST:PORT, such as 127.0.0.1:8080");
-    std::string host = listen.substr(0, colon);
-    if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    return std::nullopt;
+}
 
-    if (!tokenFile.empty()) {
-        const auto token = readToken(tokenFile);
-        if (!token)
-            return fail("--admin-token-file " + tokenFile + ": cannot read a token of 16 characters or more from it");
-        options.adminTokenHash = keyHash(*token);
-    }
-    const std::int64_t descriptors = descriptorsForConnections();
-    if (descriptors < limit(LimitId::connections)) {
-        std::cerr << "kwruns: only " << descriptors + 64 << " file descriptors: taking " << std::max<std::int64_t>(descriptors, 16)
-                  << " connections at once (raise ulimit -n for connections=" << limit(LimitId::connections) << ")\n";
-        std::string ignored;
-        setLimit("connections=" + std::to_string(std::max<std::int64_t>(descriptors, 16)), ignored);
-    }
+struct Stores {
+    std::unique_ptr<Store> writes, reads;
+    bool reachable = true;  // PostgreSQL may come up after the server: it answers 503 until then
+};
 
-    std::unique_ptr<Database> writing, reading;
+// The database's two connections, for writing and for reading; nullopt (said)
+// when it cannot be used.
+std::optional<Stores> openStores(const std::string& db) {
+    Stores stores;
     try {
-        writing = openDatabase(db);
-        reading = openDatabase(db);
+        stores.writes = std::make_unique<Store>(openDatabase(db));
+        stores.reads = std::make_unique<Store>(openDatabase(db));
     } catch (const std::exception& e) {
-        return fail(e.what());
+        fail(e.what());
+        return std::nullopt;
     }
-    Store store(std::move(writing)), reads(std::move(reading));
-    bool reachable = true;
     try {
-        store.ready();
-        store.checkWritable();
-        reads.ready();
+        stores.writes->ready();
+        stores.writes->checkWritable();
+        stores.reads->ready();
     } catch (const Unavailable& e) {
-        // PostgreSQL may come up after the server: it answers 503 until then.
         std::cerr << "kwruns: " << e.what() << "; answering \"unavailable\" until it is reachable\n";
-        reachable = false;
+        stores.reachable = false;
     } catch (const std::exception& e) {
-        return fail(e.what());
+        fail(e.what());
+        return std::nullopt;
     }
+    return stores;
+}
 
-    // SIGTERM and SIGINT stop the server cleanly; blocked here so that every
-    // thread started below inherits the mask and one thread waits for them.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
-    signal(SIGPIPE, SIG_IGN);
-
+Verifiers::Options verifierOptions(int count) {
     Verifiers::Options verifying;
-    verifying.count = verifierCount;
+    verifying.count = count;
     // This very program, whatever has become of its file since (replaced by an update, or
     // removed): a verifier must run the world this server runs. Named by its path, so that
     // its verifiers show as kwruns in ps.
@@ -262,19 +181,10 @@ int main(int argc, char** argv) {
     verifying.timeLimit = std::chrono::seconds(limit(LimitId::verifySeconds));
     verifying.waiting = std::size_t(limit(LimitId::waitingRuns));
     verifying.waitingPerAddress = std::size_t(limit(LimitId::waitingPerAddress));
-    Verifiers verifiers(verifying);
-    if (reachable) {
-        try {
-            bringUpToDate(store, verifiers);
-        } catch (const std::exception& e) {
-            return fail("cannot bring the archive up to date: " + std::string(e.what()));
-        }
-    }
+    return verifying;
+}
 
-    if (options.adminTokenHash.empty())
-        std::cerr << "kwruns: no operator's token (--admin-token-file): runs that would enter the main board's first "
-                  << limit(LimitId::moderatedPlaces) << " are ranked without a moderator\n";
-    Archive archive(store, reads, verifiers, options);
+HttpLimits httpLimits(bool trustProxy) {
     HttpLimits http;
     http.requestTime = std::chrono::seconds(limit(LimitId::requestSeconds));
     http.idleTime = std::chrono::seconds(limit(LimitId::idleSeconds));
@@ -284,16 +194,57 @@ int main(int argc, char** argv) {
     http.bodiesBytes = std::size_t(limit(LimitId::bodiesBytes));
     http.connections = std::size_t(limit(LimitId::connections));
     http.connectionsPerAddress = std::size_t(limit(LimitId::connectionsPerAddress));
-    http.proxyOnLoopback = options.trustProxy;
-    HttpServer server(http, archive.handlers());
+    http.proxyOnLoopback = trustProxy;
+    return http;
+}
+
+// SIGTERM and SIGINT stop the server cleanly; blocked before any thread
+// starts, so that every thread inherits the mask and one thread waits for them.
+sigset_t blockStopSignals() {
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    signal(SIGPIPE, SIG_IGN);
+    return stopSignals;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "--verifier") return verifierMain(argc, argv);
+    if (const auto reported = reportMain(argc, argv)) return *reported;
+    ServerOptions options;
+    if (const auto status = readOptions(argc, argv, options)) return *status;
+    fitConnections();
+    auto stores = openStores(options.db);
+    if (!stores) return 2;
+    const sigset_t stopSignals = blockStopSignals();
+
+    Verifiers verifiers(verifierOptions(options.verifiers));
+    if (stores->reachable) {
+        try {
+            bringUpToDate(*stores->writes, verifiers);
+        } catch (const std::exception& e) {
+            return fail("cannot bring the archive up to date: " + std::string(e.what()));
+        }
+    }
+    if (options.archive.adminTokenHash.empty())
+        std::cerr << "kwruns: no operator's token (--admin-token-file): runs that would enter the main board's first "
+                  << limit(LimitId::moderatedPlaces) << " are ranked without a moderator\n";
+    Archive archive(*stores->writes, *stores->reads, verifiers, options.archive);
+    HttpServer server(httpLimits(options.archive.trustProxy), archive.handlers());
     int bound = -1;
     try {
-        bound = server.listen(host, port);
+        bound = server.listen(options.host, options.port);
     } catch (const std::exception& e) {
-        return fail("cannot listen on " + listen + ": " + e.what());
+        return fail("cannot listen on " + options.listen + ": " + e.what());
     }
+    const std::string& host = options.host;
     std::cout << "kwruns: listening on http://" << (host.find(':') != std::string::npos ? "[" + host + "]" : host)
-              << ":" << bound << " with " << store.kind() << ", " << verifiers.count() << " verifiers" << std::endl;
+              << ":" << bound << " with " << stores->writes->kind() << ", " << verifiers.count() << " verifiers"
+              << std::endl;
 
     std::thread stopper([&] {
         int signal = 0;

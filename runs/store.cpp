@@ -194,8 +194,7 @@ template <class F> auto Store::transaction(F&& work, bool write) {
 }
 
 void Store::migrate() {
-    db_->execute(db_->beginWrite());
-    try {
+    transaction([&] {
         if (!db_->migrationLock().empty()) db_->execute(db_->migrationLock());
         db_->execute("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)");
         db_->prepare("schema_version", "SELECT version FROM schema_version");
@@ -216,14 +215,8 @@ void Store::migrate() {
             db_->execute("DELETE FROM schema_version");
             db_->execute("INSERT INTO schema_version (version) VALUES (" + std::to_string(schemaVersion()) + ")");
         }
-        db_->execute("COMMIT");
-    } catch (...) {
-        try {
-            db_->execute("ROLLBACK");
-        } catch (...) {
-        }
-        throw;
-    }
+        return at;
+    });
 }
 
 void Store::ready() {

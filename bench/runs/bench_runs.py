@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """The run archive's figures (a benchmark, not a test):
-    python3 runs/bench_runs.py BUILD [--before OLD_KWRUNS] [--cores N] [--quick]
+    python3 bench/runs/bench_runs.py BUILD [--before OLD_KWRUNS] [--cores N] [--quick]
   - runs verified a second: kwsim --final (a process a run), the verification in one
     process (kwruns_bench verify), and the verifiers alone: 1, 2 and all of the machine's
     cores verifying side by side;
@@ -20,7 +20,7 @@ import threading
 import time
 
 BUILD = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 and not sys.argv[1].startswith("--") else "build")
-SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 os.environ.setdefault("SOURCE", SOURCE)
 os.environ.setdefault("KWRUNS", os.path.join(BUILD, "runs", "kwruns"))
 os.environ.setdefault("KWSIM", os.path.join(BUILD, "tools", "kwsim"))
@@ -29,8 +29,8 @@ sys.dont_write_bytecode = True  # nothing written into the source tree
 sys.path.insert(0, os.path.join(SOURCE, "tests", "runs"))
 import harness  # noqa: E402
 
-BENCH = os.path.join(BUILD, "runs", "kwruns_bench")
-LOAD = os.path.join(BUILD, "runs", "kwruns_load")
+BENCH = os.path.join(BUILD, "bench", "runs", "kwruns_bench")
+LOAD = os.path.join(BUILD, "bench", "runs", "kwruns_load")
 RECORDINGS = [os.path.join(SOURCE, "tests", "replays", "win.replay"),
               os.path.join(SOURCE, "tests", "replays", "long", "win_1200fps.replay")]
 RUNS_ON_BOARD = 100000
@@ -44,6 +44,13 @@ ALL_CORES = os.cpu_count() or 1
 SERVER_CORES = "%d-%d" % (ALL_CORES - PINNED, ALL_CORES - 1) if PINNED else None
 CLIENT_CORES = "%d-%d" % (max(0, ALL_CORES - 2 * PINNED), ALL_CORES - PINNED - 1) if PINNED else None
 NO_LIMITS = ["--limit", "submissions_per_minute=1000000"]
+
+
+def bench_beside(kwruns):
+    """The kwruns_bench of the build a kwruns is in: beside it in a build older than bench/runs/."""
+    beside = os.path.join(os.path.dirname(kwruns), "kwruns_bench")
+    build = os.path.dirname(os.path.dirname(kwruns))
+    return beside if os.path.exists(beside) else os.path.join(build, "bench", "runs", "kwruns_bench")
 
 
 def kwsim_per_second(path, count):
@@ -174,8 +181,7 @@ def board():
             for label, program, deep in programs:
                 own = harness.Backend(kind, fsync=True) if label == "before" else backend
                 try:
-                    old_bench = os.path.join(os.path.dirname(program), "kwruns_bench")
-                    subprocess.run([old_bench if label == "before" else BENCH, "seed", own.url, str(RUNS_ON_BOARD)],
+                    subprocess.run([bench_beside(program) if label == "before" else BENCH, "seed", own.url, str(RUNS_ON_BOARD)],
                                    check=True)
                     server = start(program, own.url)
                     try:
