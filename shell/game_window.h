@@ -1,7 +1,7 @@
 #pragma once
 
-#include "replay/game_host.h"
 #include "window_system.h"
+#include "world/game_host.h"
 
 // The shell's state: one window with its double-buffered OpenGL context.
 extern WindowSystem* windowSystem;

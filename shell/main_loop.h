@@ -1,7 +1,7 @@
 #pragma once
 
-#include "replay/game_host.h"
 #include "window_system.h"
+#include "world/game_host.h"
 
 // Written only by handleWindowMessage: 1 from a key's key-down until its key-up.
 extern unsigned char keyDown[256];

@@ -14,6 +14,7 @@
 #include "replay/frame_capture.h"
 #include "replay/ghost.h"
 #include "replay/race.h"
+#include "replay/record_line.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "world/input_record.h"
@@ -114,13 +115,12 @@ protected:
         ASSERT_EQ(replay.frequency, inputRecord.frequency);
         long done = 0;
         for (const ReplayStep& step : replay.steps) {
-            holdReplayKeys(step.keyMask);
             for (std::int64_t n = 0; n < step.frames && done < frames; ++n, ++done) {
                 if (done + 1 == frames) {
                     scene = &gl;
                     drawnScroll = scrollX;
                 }
-                inputRecord.counter += step.ticks;
+                lineToRecord(step, inputRecord);
                 stepFrame();
             }
         }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/live_input.h"
+#include "world/live_input.h"
 #include "shell/pause_account.h"
 
 // A layer's live input that reads whatever the test sets: keys, counter,
