@@ -28,7 +28,7 @@ public:
 }  // namespace
 
 // A line of no ticks leaves the counter as it is.
-void holdReplayKeys(unsigned keyMask) { lineToRecord({1, 0, keyMask}, inputRecord); }
+void holdReplayKeys(unsigned keyMask) { LineToRecord().frame({1, 0, keyMask}, inputRecord); }
 
 namespace {
 
@@ -39,14 +39,15 @@ void runFrames(const Replay& replay, Scene* drawing, bool drawEveryFrame,
     Scene* const hostScene = scene;
     scene = &watch;
     watch.target = drawing;  // the new context's render state
-    startRecord(replay, inputRecord);
+    LineToRecord lines;
+    lines.start(replay, inputRecord);
     initGame();
     watch.target = nullptr;
 
     ReplayCursor cursor(replay);
     FrameReport report;
     while (!cursor.atEnd()) {
-        lineToRecord(cursor.next(), inputRecord);
+        lines.frame(cursor.next(), inputRecord);
         watch.levelComplete = watch.gameOver = false;
         if (drawEveryFrame || cursor.atEnd()) watch.target = drawing;
         stepFrame();

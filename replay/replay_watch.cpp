@@ -1,6 +1,5 @@
 #include "replay_watch.h"
 
-#include "record_line.h"
 #include "world/input_record.h"
 #include "world/game.h"
 #include "world/world_state.h"
@@ -13,7 +12,7 @@ void ReplayWatch::begin(const Replay& replay, FrameCapture& capture, Scene& scre
     totalFrames_ = 0;
     for (const ReplayStep& step : replay.steps) totalFrames_ += step.frames;
     started_ = false;
-    startRecord(replay, inputRecord);
+    lines_.start(replay, inputRecord);
     capture.target = &screen;  // initGame's render state
 }
 
@@ -25,7 +24,7 @@ bool ReplayWatch::pass(std::int64_t now, std::int64_t frequency) {
     const double elapsed = double(now - start_) / double(frequency);
     bool ended = false;
     const bool ran = pacer_->catchUp(elapsed, [&](const ReplayStep& step, bool drawn) {
-        lineToRecord(step, inputRecord);
+        lines_.frame(step, inputRecord);
         capture_->target = drawn ? screen_ : nullptr;
         stepFrame();
         if (pacer_->finished()) ended = true;

@@ -114,13 +114,14 @@ protected:
         ASSERT_TRUE(parseReplay(in, replay, line, reason)) << path << ": " << reason;
         ASSERT_EQ(replay.frequency, inputRecord.frequency);
         long done = 0;
+        LineToRecord lines;
         for (const ReplayStep& step : replay.steps) {
             for (std::int64_t n = 0; n < step.frames && done < frames; ++n, ++done) {
                 if (done + 1 == frames) {
                     scene = &gl;
                     drawnScroll = scrollX;
                 }
-                lineToRecord(step, inputRecord);
+                lines.frame(step, inputRecord);
                 stepFrame();
             }
         }
