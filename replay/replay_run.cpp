@@ -1,6 +1,7 @@
 #include "replay_run.h"
 
 #include "forwarding_scene.h"
+#include "record_line.h"
 #include "replay_cursor.h"
 #include "world/input_record.h"
 #include "world/game.h"
@@ -26,7 +27,8 @@ public:
 
 }  // namespace
 
-void holdReplayKeys(unsigned keyMask) { inputRecord.held = replayKeysHeld(keyMask); }
+// A line of no ticks leaves the counter as it is.
+void holdReplayKeys(unsigned keyMask) { LineToRecord().frame({1, 0, keyMask}, inputRecord); }
 
 namespace {
 
@@ -37,21 +39,15 @@ void runFrames(const Replay& replay, Scene* drawing, bool drawEveryFrame,
     Scene* const hostScene = scene;
     scene = &watch;
     watch.target = drawing;  // the new context's render state
-    inputRecord.frequency = replay.frequency;
-    inputRecord.counter = 0;
+    LineToRecord lines;
+    lines.start(replay, inputRecord);
     initGame();
     watch.target = nullptr;
 
     ReplayCursor cursor(replay);
-    const ReplayStep* keysOf = nullptr;  // the step whose keys are held
     FrameReport report;
     while (!cursor.atEnd()) {
-        const ReplayStep& step = cursor.next();
-        if (&step != keysOf) {
-            holdReplayKeys(step.keyMask);
-            keysOf = &step;
-        }
-        inputRecord.counter += step.ticks;
+        lines.frame(cursor.next(), inputRecord);
         watch.levelComplete = watch.gameOver = false;
         if (drawEveryFrame || cursor.atEnd()) watch.target = drawing;
         stepFrame();

@@ -1,6 +1,5 @@
 #include "replay_watch.h"
 
-#include "replay_run.h"
 #include "world/input_record.h"
 #include "world/game.h"
 #include "world/world_state.h"
@@ -13,8 +12,7 @@ void ReplayWatch::begin(const Replay& replay, FrameCapture& capture, Scene& scre
     totalFrames_ = 0;
     for (const ReplayStep& step : replay.steps) totalFrames_ += step.frames;
     started_ = false;
-    inputRecord.frequency = replay.frequency;
-    inputRecord.counter = 0;
+    lines_.start(replay, inputRecord);
     capture.target = &screen;  // initGame's render state
 }
 
@@ -26,8 +24,7 @@ bool ReplayWatch::pass(std::int64_t now, std::int64_t frequency) {
     const double elapsed = double(now - start_) / double(frequency);
     bool ended = false;
     const bool ran = pacer_->catchUp(elapsed, [&](const ReplayStep& step, bool drawn) {
-        holdReplayKeys(step.keyMask);
-        inputRecord.counter += step.ticks;
+        lines_.frame(step, inputRecord);
         capture_->target = drawn ? screen_ : nullptr;
         stepFrame();
         if (pacer_->finished()) ended = true;

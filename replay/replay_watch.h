@@ -5,6 +5,7 @@
 #include <string>
 
 #include "frame_capture.h"
+#include "record_line.h"
 #include "replay_pacer.h"
 
 // A replay watched in the game window at its recorded pace, as kwplay plays
@@ -36,6 +37,7 @@ public:
 
 private:
     std::optional<ReplayPacer> pacer_;
+    LineToRecord lines_;
     FrameCapture* capture_ = nullptr;
     Scene* screen_ = nullptr;
     long long totalFrames_ = 0;

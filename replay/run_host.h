@@ -8,7 +8,7 @@
 #include "race.h"
 #include "replay_script.h"
 #include "replay_watch.h"
-#include "game_host.h"
+#include "world/game_host.h"
 
 // The one record-and-watch host, kwplay's and the browser page's: it runs in
 // the window loop's frame and plays one run at a time, either a game fed from

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "replay/game_host.h"
 #include "shell_state.h"
+#include "world/game_host.h"
 
 // The one window with its double-buffered OpenGL context, on the layer's
 // WindowSystem (shell_state.h holds the mode and size).

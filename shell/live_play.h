@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/game_host.h"
+#include "world/game_host.h"
 
 // The game as kwshooter plays it: each frame the layer's live record, then
 // the world's step.

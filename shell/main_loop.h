@@ -1,7 +1,7 @@
 #pragma once
 
-#include "replay/game_host.h"
 #include "shell_state.h"
+#include "world/game_host.h"
 
 // The key tables, the active flag and the exit code are the shell's
 // (shell_state.h).

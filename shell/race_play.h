@@ -1,7 +1,7 @@
 #pragma once
 
-#include "replay/game_host.h"
 #include "replay/race.h"
+#include "world/game_host.h"
 
 // The game raced against a ghost (kwshooter --ghost): each frame the host's
 // own, then the race's splits and its text (replay/race.h). The race is the

@@ -5,7 +5,7 @@
 #include <functional>
 #include <utility>
 
-#include "replay/game_host.h"
+#include "world/game_host.h"
 
 // Another host's game with a line of the world written after each of its
 // frames, for the end-to-end tests of the game itself (it keeps no recording):

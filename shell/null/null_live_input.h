@@ -1,7 +1,7 @@
 #pragma once
 
 #include "null_window_system.h"
-#include "replay/live_input.h"
+#include "world/live_input.h"
 
 // The live input without devices: no key is ever held, and the counter is
 // the null window system's clock, which each shown frame moves, less the

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "replay/live_input.h"
+#include "world/live_input.h"
 
 // The keyboard and the counter as SDL sees them: the live input of every
 // program that runs the game on SDL, and the virtual-key codes of SDL's key

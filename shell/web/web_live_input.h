@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/live_input.h"
+#include "world/live_input.h"
 
 // The live input in a browser: the keyboard (web_keyboard.h) and the page's
 // pads, its touch controls among them (web_pads.h), as the layer read them

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/live_input.h"
+#include "world/live_input.h"
 
 // The high-resolution counter as it runs, pauses and all.
 std::int64_t win32Counter();

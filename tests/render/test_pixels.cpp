@@ -14,6 +14,7 @@
 #include "replay/frame_capture.h"
 #include "replay/ghost.h"
 #include "replay/race.h"
+#include "replay/record_line.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "world/input_record.h"
@@ -113,14 +114,14 @@ protected:
         ASSERT_TRUE(parseReplay(in, replay, line, reason)) << path << ": " << reason;
         ASSERT_EQ(replay.frequency, inputRecord.frequency);
         long done = 0;
+        LineToRecord lines;
         for (const ReplayStep& step : replay.steps) {
-            holdReplayKeys(step.keyMask);
             for (std::int64_t n = 0; n < step.frames && done < frames; ++n, ++done) {
                 if (done + 1 == frames) {
                     scene = &gl;
                     drawnScroll = scrollX;
                 }
-                inputRecord.counter += step.ticks;
+                lines.frame(step, inputRecord);
                 stepFrame();
             }
         }

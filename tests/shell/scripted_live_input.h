@@ -1,6 +1,6 @@
 #pragma once
 
-#include "replay/live_input.h"
+#include "world/live_input.h"
 #include "shell/pause_account.h"
 #include "shell/shell_state.h"
 

@@ -3,9 +3,9 @@
 #include "live_input.h"
 
 // What the window loop (shell/main_loop.h) runs: the world, fed one input
-// record a frame. The game played live is the shell's LivePlay; RunHost
-// (run_host.h) also records a game as it is played and watches a replay at
-// its pace.
+// record a frame. The game played live is the shell's LivePlay; replay's
+// RunHost (replay/run_host.h) also records a game as it is played and watches
+// a replay at its pace.
 class GameHost {
 public:
     virtual ~GameHost() = default;

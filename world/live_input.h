@@ -2,12 +2,12 @@
 
 #include <cstdint>
 
-#include "world/input_record.h"
+#include "input_record.h"
 
 // What a platform layer reads live for the world's input record: its counter
 // and every key held on its devices (keyboard, pads, touch), as they are now.
 // Each layer implements it (shell/sdl, shell/win32, shell/web); the hosts in
-// the window loop (shell's LivePlay, RunHost) take their records from it.
+// the window loop (shell's LivePlay, replay's RunHost) take their records from it.
 class LiveInput {
 public:
     virtual ~LiveInput() = default;
