@@ -2,6 +2,7 @@
 
 #include "pause_account.h"
 #include "render/render.h"
+#include "window_share.h"
 #include "world/game.h"
 
 WindowSystem* windowSystem = nullptr;
@@ -14,8 +15,8 @@ int windowHeight = 0;
 GameHost* gameHost = nullptr;
 
 void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight) {
-    windowWidth = int(float(desktopWidth) * 0.8f);
-    windowHeight = int(float(desktopHeight) * 0.8f);
+    windowWidth = int(float(desktopWidth) * windowShareOfDesktop);
+    windowHeight = int(float(desktopHeight) * windowShareOfDesktop);
 }
 
 namespace {
