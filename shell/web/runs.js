@@ -142,6 +142,7 @@ var kwRuns = (function () {
     try {
       if (window.ClipboardItem && navigator.clipboard.write) {
         const blob = text.then((link) => new Blob([link], { type: "text/plain" }));
+        blob.catch(() => {});  // nor one that the browser refuses before it has read the item
         copying = navigator.clipboard.write([new ClipboardItem({ "text/plain": blob })]);
       } else {
         copying = text.then((link) => navigator.clipboard.writeText(link));
