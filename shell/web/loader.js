@@ -122,7 +122,7 @@ window.addEventListener("unhandledrejection", function (event) { showStartError(
 // The script, run once all of it is in and the page's scripts after this one have run (the
 // parser is through: archive.js, which makes and reads the run links that the game's page
 // script uses, is there). If both parts fail, after the module's failure: that is the one to tell.
-var parsed = new Promise(function (done) { document.addEventListener("DOMContentLoaded", done); });
+var parsed = new Promise(function (done) { addEventListener("DOMContentLoaded", done); });
 fetchPart(gameScript, parts[1]).then(function (body) { return new Response(body).text(); })
   .then(function (text) {
     parsed.then(function () {
