@@ -1,4 +1,4 @@
-// The game page's loader, inlined into the page by the build (shell/web/CMakeLists.txt): it
+// The game page's loader, inlined into the page by the build (shell/web/page.cmake): it
 // runs before anything of the game has come.
 
 // The game's window in each dimension: the page's size in device pixels times the share that
