@@ -1,10 +1,11 @@
 #include "game_window.h"
 
+#include "window_share.h"
 #include "world/game.h"
 
 void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight) {
-    windowWidth = int(float(desktopWidth) * 0.8f);
-    windowHeight = int(float(desktopHeight) * 0.8f);
+    windowWidth = int(float(desktopWidth) * windowShareOfDesktop);
+    windowHeight = int(float(desktopHeight) * windowShareOfDesktop);
 }
 
 namespace {

@@ -6,7 +6,7 @@
 // The one window with its double-buffered OpenGL context, on the layer's
 // WindowSystem (shell_state.h holds the mode and size).
 
-// 80 % of the desktop in each dimension, with the float 0.8, truncated.
+// 80 % of the desktop in each dimension, with the float windowShareOfDesktop (window_share.h), truncated.
 void setWindowSizeFromDesktop(int desktopWidth, int desktopHeight);
 
 // Builds window and context in the given mode, sets the projection and runs

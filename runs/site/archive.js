@@ -1,10 +1,11 @@
 // The run archive from a page: the board, one run, its recording, a run's
 // link for the game page, and submitting a recording. The player's name is
-// asked once; name and key stay in this browser's storage.
+// asked once; name and key stay in this browser's storage. The run's link is
+// written and read here alone: the game page (its runs.js) makes and plays
+// links with these functions, the board and the moderator's page make them.
 "use strict";
 
 window.kwArchive = (() => {
-  const linkLimit = 8192;  // the game page's longest link
   const nameItem = "kwArchiveName", keysItem = "kwArchiveKeys", pendingItem = "kwArchivePending";
 
   const address = () => ((window.kwArchiveConfig && window.kwArchiveConfig.address) || "").replace(/\/+$/, "");
@@ -48,23 +49,83 @@ window.kwArchive = (() => {
   const recording = (id) => api("/api/runs/" + Number(id) + "/replay");
   const recordingAddress = (id) => address() + "/api/runs/" + Number(id) + "/replay";
 
-  async function deflated(bytes) {
-    const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate"));
-    return new Uint8Array(await new Response(stream).arrayBuffer());
+  // --- a run's link ---
+
+  // The recording, deflated (zlib's format, whose checksum tells a damaged
+  // link from a run) and in URL-safe base64 without padding, after "#run=" in
+  // the game page's address: the fragment, which never goes to the server.
+  const runLinkTag = "#run=";
+  // The longest link the page makes, in characters. About 2.5 characters
+  // hold a frame of a recording at 60 frames a second: some 50 seconds of
+  // play, more than a winning run takes. Every browser opens far longer
+  // links, and mail and most chat programs pass one of this length on
+  // whole; a longer run goes as a file.
+  const linkLimit = 8192;
+  const linkMaxBytes = 16 << 20;  // what a link may inflate to: more is no recording of the page's
+  const tooMuch = "it holds more than a recording would";
+
+  // A stream's bytes; refused past `limit`.
+  async function streamBytes(stream, limit) {
+    const reader = stream.getReader(), chunks = [];
+    for (let size = 0; ;) {
+      const { done, value } = await reader.read();
+      if (done) return new Uint8Array(await new Blob(chunks).arrayBuffer());
+      size += value.length;
+      if (size > limit) {
+        reader.cancel().catch(() => {});
+        throw new Error(tooMuch);
+      }
+      chunks.push(value);
+    }
   }
 
-  // The game page's link to a recording, as the page itself makes one: zlib's
-  // deflate in URL-safe base64 without padding after "#run=". Null when it
-  // would be longer than a link the page takes: then the file is the way.
-  async function runLink(bytes, gamePage) {
-    const packed = await deflated(bytes);
+  // The recording (bytes) as a link holds it: what follows its "#run=".
+  async function runLinkData(bytes) {
+    const packed = new Uint8Array(await new Response(new Blob([bytes]).stream().pipeThrough(
+        new CompressionStream("deflate"))).arrayBuffer());
     let binary = "";
     for (let i = 0; i < packed.length; i += 0x8000)
       binary += String.fromCharCode.apply(null, packed.subarray(i, i + 0x8000));
-    const data = btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-    const link = new URL(gamePage || "index.html", location.href).href + "#run=" + data;
+    return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+  }
+
+  // The link on a game page (its address without a fragment; the site's
+  // index.html by default) to the run whose data that is, however long.
+  const runLinkTo = (data, gamePage) => new URL(gamePage || "index.html", location.href).href + runLinkTag + data;
+
+  // The game page's link to a recording, as the page itself makes one; null
+  // when it would be longer than a link the page takes: then the file is the way.
+  async function runLink(bytes, gamePage) {
+    const link = runLinkTo(await runLinkData(bytes), gamePage);
     return link.length <= linkLimit ? link : null;
   }
+
+  // The run's data in an address's fragment (location.hash); null when the
+  // fragment is no run's link.
+  const runLinkIn = (fragment) => (fragment.startsWith(runLinkTag) ? fragment.slice(runLinkTag.length) : null);
+
+  // The recording that a link's data holds; an Error that says what is wrong
+  // with a damaged link (cut short, mistyped), before anything of it is played.
+  async function runLinkBytes(data) {
+    const damaged = (why) => new Error("the link is damaged (" + why + ")");
+    if (!data) throw new Error("the link holds no run (nothing follows its #run=)");
+    if (!/^[A-Za-z0-9_-]+$/.test(data)) throw damaged("it has characters that no run's link has");
+    let binary;
+    try {
+      binary = atob(data.replace(/-/g, "+").replace(/_/g, "/"));
+    } catch (e) {
+      throw damaged("it is cut short");
+    }
+    const packed = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+    try {
+      return await streamBytes(new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate")),
+                               linkMaxBytes);
+    } catch (e) {
+      throw damaged(e.message === tooMuch ? tooMuch : "its run does not unpack: a part is missing or changed");
+    }
+  }
+
+  // --- the player's name and keys ---
 
   function keys() {
     try {
@@ -171,6 +232,6 @@ window.kwArchive = (() => {
         { method: "POST", headers: { Authorization: "Bearer " + token, "Content-Type": "text/plain" },
           body: step === "approve" ? undefined : reason });
 
-  return { configured, address, board, run, recording, recordingAddress, runLink, submit, linkLimit, pendingNews,
-           moderate };
+  return { configured, address, board, run, recording, recordingAddress, runLink, runLinkData, runLinkTo, runLinkIn,
+           runLinkBytes, linkLimit, submit, pendingNews, moderate };
 })();

@@ -4,8 +4,9 @@
 // the touch controls and the pads are page_input.js's, the runs (saved,
 // shared, watched) runs.js's, after it.
 //
-// All of the page's state is in kwPage.state; each thing the page does is a
-// small function below, and install() connects them to the page's events.
+// All of the page's state is in kwPage.state, which only this file writes (the
+// other scripts call its functions); each thing the page does is a small
+// function below, and install() connects them to the page's events.
 
 var kwPage = (function () {
   "use strict";
@@ -21,15 +22,10 @@ var kwPage = (function () {
     heldSince: null,  // when the page began to hold the game still (performance.now()), while it does
     heldMs: 0,  // how long it held the game before that, in all
     touch: false,  // the player plays by touch: the controls are shown
-    fingers: new Map(),  // the fingers on the touch controls, by pointerId: { control, x, y } (x, y on the pad)
     ended: null,  // the game's exit code once it has ended
-    pads: new Map(),  // the gamepads seen, by index: their names and whether the game can read them
     panel: false,  // the page's text and runs are open over the canvas of a short screen
     waiting: false,  // a new game waits for its player's first key, touch, click or pad button
-    padsPressed: new Set(),  // the pads' buttons pressed at the last read, "pad:button"
-    onPlayerArrived: null,  // called once the waiting game has its player (runs.js)
-    padButtonsBefore: new Set(),  // the pads' buttons pressed at the page's last look, "pad:button"
-    onPadStart: null,  // called when Start alone is pressed on a pad (runs.js: New game)
+    onPlayerArrived: null,  // called once the waiting game has its player (runs.js gives it)
   };
 
   const element = (id) => document.getElementById(id);
@@ -136,8 +132,8 @@ var kwPage = (function () {
 
   // --- the canvas's size ---
 
-  // The page in device pixels: the game makes its window 80 % of that, as it
-  // does of the desktop's screen, so the picture is as sharp as the screen is.
+  // The page in device pixels: the game makes its window its share of that
+  // (80 %), as it does of the desktop's screen, so the picture is as sharp as the screen is.
   function pageDeviceSize() {
     const ratio = window.devicePixelRatio || 1;
     const width = Math.max(1, Math.round(window.innerWidth * ratio));
@@ -166,13 +162,11 @@ var kwPage = (function () {
     return compact;
   }
 
-  // The page size whose 80 % (as the game takes it: in floats, cut to whole
-  // pixels) is `height`.
+  // The largest page size whose share that the game takes (the loader's
+  // kwWindowSpan, the C++'s rule) is `height`: from `height` up.
   function fullHeight(height) {
-    const cut = (page) => Math.trunc(Math.fround(Math.fround(page) * Math.fround(0.8)));
-    let page = Math.round(height / 0.8);
-    while (cut(page) > height) page--;
-    while (cut(page + 1) <= height) page++;
+    let page = height;
+    while (kwWindowSpan(page + 1) <= height) page++;
     return page;
   }
 
@@ -232,7 +226,7 @@ var kwPage = (function () {
   function waitForPlayer(wait) {
     state.waiting = wait;
     // A button held since before (Start, for this New game) is no player arriving.
-    state.padsPressed = kwInput.pressedPadButtons();
+    kwInput.ignoreHeldPadButtons();
     document.body.classList.toggle("waiting", wait);
     noteHold();
   }
@@ -246,6 +240,9 @@ var kwPage = (function () {
   }
 
   function onWaitingKey(event) { if (!event.repeat) playerArrived(); }
+
+  // What is called once the waiting game has its player.
+  function onPlayerArrived(handler) { state.onPlayerArrived = handler; }
 
   // Called on every change of what holds the game, and by the game's loop:
   // the time held is counted from the change itself, even when the browser
@@ -413,5 +410,5 @@ var kwPage = (function () {
   // holdsGame also notes the hold's time, as the game's loop asks it every pass.
   return { state, install, element, stage, pageDeviceSize, fitCanvas, takePageChange, takeFullscreenToggle,
            gameFullscreen, leaveFullscreen, toggleFullscreen, ask, answer, takeAnswer, holdsGame: noteHold, heldSeconds,
-           playerArrived, touchShown, showNote, notesChanged, showMessage, showCursor, showEnded, startRun, guardGame };
+           playerArrived, onPlayerArrived, touchShown, showNote, notesChanged, showMessage, showCursor, showEnded, startRun, guardGame };
 })();

@@ -1,13 +1,20 @@
 // The page's input besides the keyboard (web_keyboard.cpp has the keys): the
 // touch controls over the canvas and the gamepads, as the game reads them once
 // a frame (web_pads.cpp), and the pads' own buttons for the page (its question,
-// New game). It runs after page.js (kwPage, whose state it shares) at the top
-// of index.js.
+// New game). It runs after page.js (kwPage, whose state it reads: whether
+// touch controls are shown, whether the question is open) at the top of index.js.
 
 var kwInput = (function () {
   "use strict";
 
-  const state = kwPage.state, element = kwPage.element;
+  const state = {
+    fingers: new Map(),  // the fingers on the touch controls, by pointerId: { control, x, y } (x, y on the pad)
+    pads: new Map(),  // the gamepads seen, by index: their names and whether the game can read them
+    padsPressed: new Set(),  // the pads' buttons pressed at the last read, "pad:button"
+    padButtonsBefore: new Set(),  // the pads' buttons pressed at the page's last look, "pad:button"
+    onPadStart: null,  // called when Start alone is pressed on a pad (runs.js gives it: New game)
+  };
+  const page = kwPage.state, element = kwPage.element;
 
   // --- touch controls ---
 
@@ -21,7 +28,7 @@ var kwInput = (function () {
   }
 
   function showTouchControls(show) {
-    if (state.touch === show) return;
+    if (page.touch === show) return;
     document.body.classList.toggle("touch", show);
     if (!show) releaseKeys();
     kwPage.touchShown(show);
@@ -143,7 +150,7 @@ var kwInput = (function () {
     for (const name of pressed) {
       if (before.has(name)) continue;
       const [pad, button] = name.split(":").map(Number);
-      if (state.asking && (button === padSouthButton || button === padEastButton)) {
+      if (page.asking && (button === padSouthButton || button === padEastButton)) {
         kwPage.answer(button === padSouthButton);
       } else if (button === padStartButton && !pressed.has(pad + ":" + padBackButton) && state.onPadStart) {
         state.onPadStart();
@@ -151,6 +158,12 @@ var kwInput = (function () {
     }
     requestAnimationFrame(watchPadButtons);
   }
+
+  // What is called when Start alone is pressed on a pad.
+  function onPadStart(handler) { state.onPadStart = handler; }
+
+  // The buttons held now are no player arriving (a new game's, held since before it).
+  function ignoreHeldPadButtons() { state.padsPressed = pressedPadButtons(); }
 
   // The page says which pads it sees, and when one cannot be used.
   function showPads() {
@@ -177,5 +190,5 @@ var kwInput = (function () {
     requestAnimationFrame(watchPadButtons);
   }
 
-  return { install, releaseKeys, pressedPadButtons, readTouch, readPads };
+  return { state, install, releaseKeys, readTouch, readPads, onPadStart, ignoreHeldPadButtons };
 })();

@@ -6,7 +6,8 @@
 // Games race ghosts too (the races, below).
 //
 // The runs' state is kwRuns.state; the page's own (the question, the keys,
-// the end) is kwPage's, which a run asks to start afresh.
+// the end) is kwPage's, which a run asks to start afresh. A run's link is
+// made and read by archive.js (kwArchive), which alone has its format.
 
 var kwRuns = (function () {
   "use strict";
@@ -26,19 +27,7 @@ var kwRuns = (function () {
     racing: null,  // the ghost the games race: { name }, until the player plays alone or watches
     watchedRun: null,  // the replay watched last, to race: { name, bytes }
     raceAtOpening: null,  // the archive's run in the address (#race=ID): { id, bytes } or { id, error }
-    // The longest link the page makes, in characters. About 2.5 characters
-    // hold a frame of a recording at 60 frames a second: some 50 seconds of
-    // play, more than a winning run takes. Every browser opens far longer
-    // links, and mail and most chat programs pass one of this length on
-    // whole; a longer run goes as a file.
-    linkLimit: 8192,
   };
-
-  // A run's link: the recording, deflated (zlib's format, whose checksum tells
-  // a damaged link from a run) and in URL-safe base64, in the fragment, which
-  // never goes to the server.
-  const runLinkTag = "#run=";
-  const runMaxBytes = 16 << 20;  // what a link may inflate to: more is no recording of this page
 
   function recordingBytes() {
     const at = Module._kwRecording(), size = Module._kwRecordingSize();
@@ -133,63 +122,10 @@ var kwRuns = (function () {
     setTimeout(backToGame, 0);
   }
 
-  const tooMuch = "it holds more than a recording would";
-
-  async function streamBytes(stream, limit) {
-    const reader = stream.getReader(), chunks = [];
-    let size = 0;
-    for (;;) {
-      const { done, value } = await reader.read();
-      if (done) break;
-      size += value.length;
-      if (size > limit) {
-        reader.cancel().catch(() => {});
-        throw new Error(tooMuch);
-      }
-      chunks.push(value);
-    }
-    const bytes = new Uint8Array(size);
-    let at = 0;
-    for (const chunk of chunks) {
-      bytes.set(chunk, at);
-      at += chunk.length;
-    }
-    return bytes;
-  }
-
   function addressWithout() { return location.href.slice(0, location.href.length - location.hash.length); }
 
-  async function runLink(bytes) {
-    const packed = await streamBytes(new Blob([bytes]).stream().pipeThrough(new CompressionStream("deflate")),
-                                     Infinity);
-    let binary = "";
-    for (let i = 0; i < packed.length; i += 0x8000)
-      binary += String.fromCharCode.apply(null, packed.subarray(i, i + 0x8000));
-    const data = btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
-    return addressWithout() + runLinkTag + data;
-  }
-
-  // The recording in a link's fragment; an Error that says what is wrong with
-  // a damaged link (cut short, mistyped), before anything of it is played.
-  async function linkRunBytes(fragment) {
-    const data = fragment.slice(runLinkTag.length);
-    const damaged = (why) => new Error("the link is damaged (" + why + ")");
-    if (!data) throw new Error("the link holds no run (nothing follows its #run=)");
-    if (!/^[A-Za-z0-9_-]+$/.test(data)) throw damaged("it has characters that no run's link has");
-    let binary;
-    try {
-      binary = atob(data.replace(/-/g, "+").replace(/_/g, "/"));
-    } catch (e) {
-      throw damaged("it is cut short");
-    }
-    const packed = Uint8Array.from(binary, (c) => c.charCodeAt(0));
-    try {
-      return await streamBytes(new Blob([packed]).stream().pipeThrough(new DecompressionStream("deflate")),
-                               runMaxBytes);
-    } catch (e) {
-      throw damaged(e.message === tooMuch ? tooMuch : "its run does not unpack: a part is missing or changed");
-    }
-  }
+  // This page's link to a recording (of any length: the limit is kwArchive.linkLimit).
+  const runLink = async (bytes) => kwArchive.runLinkTo(await kwArchive.runLinkData(bytes), addressWithout());
 
   // The link copied to the clipboard within the click's own activation: the clipboard is
   // handed the link to come at once, as a ClipboardItem whose text is a promise (WebKit
@@ -198,7 +134,7 @@ var kwRuns = (function () {
   // for the page (a site without https), or the link is too long to share.
   function copyLink(linking) {
     const text = linking.then((link) => {
-      if (link.length > state.linkLimit) throw new Error("too long");
+      if (link.length > kwArchive.linkLimit) throw new Error("too long");
       return link;
     });
     text.catch(() => {});  // what a refused copy leaves is no error of the page's
@@ -206,6 +142,7 @@ var kwRuns = (function () {
     try {
       if (window.ClipboardItem && navigator.clipboard.write) {
         const blob = text.then((link) => new Blob([link], { type: "text/plain" }));
+        blob.catch(() => {});  // nor one that the browser refuses before it has read the item
         copying = navigator.clipboard.write([new ClipboardItem({ "text/plain": blob })]);
       } else {
         copying = text.then((link) => navigator.clipboard.writeText(link));
@@ -242,9 +179,9 @@ var kwRuns = (function () {
       return;
     }
     const box = element("run-link");
-    if (link.length > state.linkLimit) {
+    if (link.length > kwArchive.linkLimit) {
       showRunMessage("This run is too long for a link (" + link.length + " characters; a link holds " +
-                     state.linkLimit + "): save it as a file instead, and send the file.", true);
+                     kwArchive.linkLimit + "): save it as a file instead, and send the file.", true);
       document.querySelector("#runs .save-run").focus();
       return;
     }
@@ -322,19 +259,20 @@ var kwRuns = (function () {
     if (!watched && atOpening) kwPage.showEnded(0, nothingToWatch);
   }
 
-  function watchLink(fragment) {
-    linkRunBytes(fragment).then((bytes) => watchLinkBytes({ bytes }, false),
-                                (error) => watchLinkBytes({ error }, false));
+  function watchLink(data) {
+    kwArchive.runLinkBytes(data).then((bytes) => watchLinkBytes({ bytes }, false),
+                                      (error) => watchLinkBytes({ error }, false));
   }
 
   function onHashChange() {
-    if (location.hash.startsWith(runLinkTag)) watchLink(location.hash);
+    const data = kwArchive.runLinkIn(location.hash);
+    if (data !== null) watchLink(data);
   }
 
   // The address keeps a run's link while that run is on the page; anything
   // else played forgets it, so that a reload does not replay it.
   function forgetRunLink() {
-    if (location.hash.startsWith(runLinkTag)) history.replaceState(null, "", addressWithout());
+    if (kwArchive.runLinkIn(location.hash) !== null) history.replaceState(null, "", addressWithout());
   }
 
   // The recorded game to the site's run archive, which replays it and ranks it;
@@ -462,10 +400,10 @@ var kwRuns = (function () {
 
   // Before the game starts (a run dependency holds it): the run in the address.
   function readLinkAtOpening() {
-    if (!location.hash.startsWith(runLinkTag)) return;
+    const data = kwArchive.runLinkIn(location.hash);
+    if (data === null) return;
     addRunDependency("run-link");
-    linkRunBytes(location.hash).then((bytes) => { state.linkRun = { bytes }; },
-                                     (error) => { state.linkRun = { error }; })
+    kwArchive.runLinkBytes(data).then((bytes) => { state.linkRun = { bytes }; }, (error) => { state.linkRun = { error }; })
         .finally(() => removeRunDependency("run-link"));
   }
 
@@ -473,7 +411,7 @@ var kwRuns = (function () {
   // a run of the archive (#race=ID, the board's Race), or the player's best ---
 
   // The player's best completed run, kept in this browser: { seconds, run, date },
-  // its recording as a link holds it (deflated, in URL-safe base64).
+  // its recording as a link holds it (kwArchive.runLinkData).
   const bestItem = "kwBestRun";
   const raceTag = "#race=";
 
@@ -540,8 +478,8 @@ var kwRuns = (function () {
   function onRaceBest() {
     const best = readBest();
     if (!best) return;
-    linkRunBytes(runLinkTag + best.run).then((bytes) => race(bytes, bestName(best)),
-                                             (e) => showRunMessage("Cannot race " + bestName(best) + ": " + e.message, true));
+    kwArchive.runLinkBytes(best.run).then((bytes) => race(bytes, bestName(best)),
+                                          (e) => showRunMessage("Cannot race " + bestName(best) + ": " + e.message, true));
   }
 
   function onPlayAlone() {
@@ -559,8 +497,7 @@ var kwRuns = (function () {
     if (!(seconds >= 0) || (best && best.seconds <= seconds)) return;
     const bytes = recordingBytes();
     try {
-      const link = await runLink(bytes);
-      const run = link.slice(link.indexOf(runLinkTag) + runLinkTag.length);
+      const run = await kwArchive.runLinkData(bytes);
       localStorage.setItem(bestItem, JSON.stringify({ seconds, run, date: new Date().toISOString() }));
     } catch (e) {
       showRunMessage("Your best run could not be kept in this browser's storage: " + e.message, true);
@@ -631,8 +568,8 @@ var kwRuns = (function () {
     window.addEventListener("dragover", onDragOver);
     window.addEventListener("drop", onDrop);
     window.addEventListener("hashchange", onHashChange);
-    kwPage.state.onPlayerArrived = playerArrived;
-    kwPage.state.onPadStart = onPadStart;
+    kwPage.onPlayerArrived(playerArrived);
+    kwInput.onPadStart(onPadStart);
     installRaces();
     updateRunControls();
     moderationNews();

@@ -7,7 +7,7 @@ Firefox (Gecko) and WebKitGTK (WebKit, the engine of Safari), through engines.py
 One browser for the whole table, its cases one after the other, each from the page's
 opening. Each prints one row: held, skipped (and why: what the engine cannot do), or
 failed (and why). Exit status 0 when none failed. The deeper cases of the page stay in
-test_web.py, in Chromium."""
+test_page.py, test_pads_touch.py, test_runs_links.py and test_site.py, in Chromium."""
 
 import http.server
 import json
