@@ -5,10 +5,11 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <memory>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <thread>
 
@@ -88,23 +89,38 @@ void bringUpToDate(Store& store, Verifiers& verifiers) {
         std::cerr << "kwruns: brought " << runs << " runs and " << names << " names of an older version up to date\n";
 }
 
+// The recording FILE (- for standard input), read once and no larger than the
+// archive takes one: empty, or why it cannot be.
+std::string readRecording(const char* path, std::string& body) {
+    const bool standardInput = std::string(path) == "-";
+    std::ifstream file;
+    if (!standardInput) {
+        file.open(path, std::ios::binary);
+        if (!file) return std::string("cannot read '") + path + "': " + std::strerror(errno);
+    }
+    std::istream& in = standardInput ? std::cin : file;
+    const std::size_t most = std::size_t(limit(LimitId::bodyBytes));
+    char chunk[1 << 16];
+    while (body.size() <= most && in.read(chunk, sizeof chunk).gcount() > 0) body.append(chunk, in.gcount());
+    if (in.bad()) return replayMessage(0, "read error");
+    return body.size() > most ? refusal(LimitId::bodyBytes) : std::string();
+}
+
 // kwruns --report FILE: what the archive would make of a recording's play,
 // also of one that does not complete (a session recorded for the figures).
 int printReport(const char* path) {
+    std::string body;
+    if (const std::string why = readRecording(path, body); !why.empty()) return fail(why);
     Replay replay;
-    if (!loadReplay(path, "kwruns", replay)) return 2;
+    std::string message;
+    const bool read = readReplay(std::string_view(body), replay, message);
+    if (!message.empty()) std::cerr << "kwruns: " << message << "\n";
+    if (!read) return 2;
     std::int64_t frames = 0;
     for (const ReplayStep& step : replay.steps) frames += step.frames;
-    std::string body;
-    if (std::string(path) != "-") {
-        std::ifstream in(path, std::ios::binary);
-        body.assign(std::istreambuf_iterator<char>(in), {});
-    }
     std::int64_t last = frames;
-    if (!body.empty()) {
-        const Verdict v = verifyRecording(body);
-        if (v.accepted) last = v.completionFrame;
-    }
+    const Verdict v = verifyRecording(body);
+    if (v.accepted) last = v.completionFrame;
     const MainBoardCheck rule = mainBoardCheck(replay, last);
     std::cout << "{\"frames\": " << last << ", \"main_board\": " << (rule.passes() ? "true" : "false")
               << ", \"refusal\": " << nlohmann::json(rule.refusal).dump()

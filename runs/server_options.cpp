@@ -20,8 +20,9 @@ const char usage[] =
     "operator's token (its first line), which removes a run with DELETE /api/runs/ID.\n"
     "--trust-proxy: behind a reverse proxy on this machine, take the client's\n"
     "address from its X-Real-IP header. --report: the main board's rule and the\n"
-    "plausibility report on the recording FILE (- for standard input), as JSON, up to\n"
-    "its completing frame when it completes, else on all its frames.\n"
+    "plausibility report on the recording FILE (- for standard input; up to\n"
+    "body_bytes, as the archive takes it), as JSON, up to its completing frame when\n"
+    "it completes, else on all its frames.\n"
     "Limits (--limit NAME=VALUE changes one):\n";
 
 // The token is the file's first line, without the line's end (\n or \r\n)

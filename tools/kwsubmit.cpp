@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 
 #include "replay/replay_script.h"
@@ -135,6 +136,20 @@ std::string refusal(const httplib::Result& res) {
            (answer.is_object() ? answer.value("error", res->body) : res->body);
 }
 
+// The archive's client, with the timeouts the messages name; nullopt when the
+// address does not read as one.
+std::optional<httplib::Client> archiveClient(const std::string& archive) {
+    httplib::Client client(archive);
+    if (!client.is_valid()) return std::nullopt;
+    client.set_connection_timeout(10);
+    client.set_read_timeout(60);
+    return client;
+}
+
+std::string notAnArchive(const std::string& archive) {
+    return "'" + archive + "' is not an archive address (http://HOST:PORT or https://...)";
+}
+
 // --fetch: the run's recording, read as kwsim reads a script before it is
 // written (through a file beside, renamed into place: never half a run).
 int fetchRun(std::string archive, const std::string& which, const std::string& file) {
@@ -144,11 +159,9 @@ int fetchRun(std::string archive, const std::string& which, const std::string& f
         std::cerr << "kwsubmit: --fetch takes a run's number or best, not '" << which << "'\n" << usage;
         return 2;
     }
-    httplib::Client client(archive);
-    if (!client.is_valid())
-        return fail("'" + archive + "' is not an archive address (http://HOST:PORT or https://...)");
-    client.set_connection_timeout(10);
-    client.set_read_timeout(60);
+    std::optional<httplib::Client> connection = archiveClient(archive);
+    if (!connection) return fail(notAnArchive(archive));
+    httplib::Client& client = *connection;
     std::string id = which;
     if (best) {
         const auto res = client.Get("/api/board?board=main&limit=1");
@@ -243,91 +256,116 @@ bool openBoardWanted(const json& answer, const char* file) {
     return !reply.empty() && (reply[0] == 'y' || reply[0] == 'Y');
 }
 
-}  // namespace
-
-int submit(int argc, char** argv) {
-    const fs::path path = configPath();
-    Config config = readConfig(path);
-    std::string archive = config.data.value("archive", "http://127.0.0.1:8080");
-    std::string name = config.data.value("name", "");
-    std::string board = "main", givenKey, fetch;
+// What the command line asks, over what the settings file keeps.
+struct Options {
+    std::string archive, name, board = "main", givenKey, fetch;
     const char* file = nullptr;
+};
+
+// The command line into `options`: nullopt to go on, else the exit status once
+// --help is printed or the refusal said.
+std::optional<int> readArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << usage;
             return 0;
         } else if (arg == "--archive" && i + 1 < argc) {
-            archive = argv[++i];
+            options.archive = argv[++i];
         } else if (arg == "--name" && i + 1 < argc) {
-            name = argv[++i];
+            options.name = argv[++i];
         } else if (arg == "--key" && i + 1 < argc) {
-            givenKey = argv[++i];
+            options.givenKey = argv[++i];
         } else if (arg == "--board" && i + 1 < argc) {
-            board = argv[++i];
+            options.board = argv[++i];
         } else if (arg == "--fetch" && i + 1 < argc) {
-            fetch = argv[++i];
-        } else if (arg[0] != '-' && !file) {
-            file = argv[i];
+            options.fetch = argv[++i];
+        } else if (arg[0] != '-' && !options.file) {
+            options.file = argv[i];
         } else {
             std::cerr << "kwsubmit: unknown or incomplete option '" << arg << "'\n" << usage;
             return 2;
         }
     }
-    if (!file) {
+    if (!options.file) {
         std::cerr << usage;
         return 2;
     }
-    if (!fetch.empty()) return fetchRun(archive, fetch, file);
-    if (name.empty()) return fail("no name yet: give one with --name NAME (it is kept for the next runs)");
-    while (!archive.empty() && archive.back() == '/') archive.pop_back();
+    return std::nullopt;
+}
 
+// The recording's bytes, as they are sent; false when the file does not read.
+bool readRecording(const char* file, std::string& recording) {
     std::ifstream in(file, std::ios::binary);
-    if (!in) return fail(std::string("cannot read '") + file + "'");
-    std::stringstream recording;
-    recording << in.rdbuf();
+    if (!in) return false;
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    recording = bytes.str();
+    return true;
+}
 
-    httplib::Client client(archive);
-    if (!client.is_valid())
-        return fail("'" + archive + "' is not an archive address (http://HOST:PORT or https://...)");
-    client.set_connection_timeout(10);
-    client.set_read_timeout(60);
-    json& data = config.data;
+// The key sent with the run: the one given, else the one kept for the name at
+// this archive (the file's place for it made on the way, as it is then kept).
+std::string keyToSend(json& data, const Options& options) {
     if (!data["keys"].is_object()) data["keys"] = json::object();
-    if (!data["keys"][archive].is_object()) data["keys"][archive] = json::object();
-    const json& keysHere = data["keys"][archive];
+    if (!data["keys"][options.archive].is_object()) data["keys"][options.archive] = json::object();
+    const json& keysHere = data["keys"][options.archive];
     const std::string keptKey =
-        keysHere.contains(name) && keysHere[name].is_string() ? keysHere[name].get<std::string>() : "";
-    const std::string key = !givenKey.empty() ? givenKey : keptKey;
+        keysHere.contains(options.name) && keysHere[options.name].is_string() ? keysHere[options.name].get<std::string>()
+                                                                              : "";
+    return !options.givenKey.empty() ? options.givenKey : keptKey;
+}
+
+// The archive's answer to a run: its status, its body, and the body read as JSON.
+struct Answer {
+    int status = 0;
+    std::string body;
+    json fields;
+};
+
+// Posts the recording to a board; false when no answer came (said).
+bool post(httplib::Client& client, const Options& options, const std::string& key, const std::string& recording,
+          const std::string& board, Answer& answer) {
     httplib::Headers headers;
     if (!key.empty()) headers.emplace("Authorization", "Bearer " + key);
-    const bool news = tellModerationNews(client, data, archive);
-    const auto send = [&](const std::string& toBoard) {
-        const std::string target =
-            "/api/runs?name=" + httplib::detail::encode_query_param(name) + "&board=" + toBoard;
-        return client.Post(target, headers, recording.str(), "text/plain");
-    };
-    auto res = send(board);
-    if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
-    json answer = json::parse(res->body, nullptr, false);
-    if (res->status == 422 && answer.is_object() && answer.value("open_board", false)) {
-        if (!openBoardWanted(answer, file)) {
-            if (news && !config.unreadable) writeConfig(path, data);
-            return 1;
-        }
-        res = send("open");
-        if (!res) return fail("cannot reach the archive at " + archive + ": " + unreachable(res.error()));
-        answer = json::parse(res->body, nullptr, false);
+    const std::string target =
+        "/api/runs?name=" + httplib::detail::encode_query_param(options.name) + "&board=" + board;
+    const auto res = client.Post(target, headers, recording, "text/plain");
+    if (!res) {
+        fail("cannot reach the archive at " + options.archive + ": " + unreachable(res.error()));
+        return false;
     }
-    if (res->status != 201) {
-        if (news && !config.unreadable) writeConfig(path, data);
-        const std::string why = answer.is_object() ? answer.value("error", res->body) : res->body;
-        std::string hint;
-        if (res->status == 401 && key.empty())
-            hint = config.unreadable ? "\n(its key may be in " + path.string() + ", which does not read)"
-                                     : "\n(claimed elsewhere? give its key with --key KEY)";
-        return fail("refused (" + std::to_string(res->status) + "): " + why + hint);
+    answer = {res->status, res->body, json::parse(res->body, nullptr, false)};
+    return true;
+}
+
+enum class Sent { answered, unreachable, declined };
+
+// Sends the run to its board, and on to the open board when the main board
+// refuses it and the player wants it there.
+Sent sendRun(httplib::Client& client, const Options& options, const std::string& key, const std::string& recording,
+             Answer& answer) {
+    if (!post(client, options, key, recording, options.board, answer)) return Sent::unreachable;
+    if (answer.status == 422 && answer.fields.is_object() && answer.fields.value("open_board", false)) {
+        if (!openBoardWanted(answer.fields, options.file)) return Sent::declined;
+        if (!post(client, options, key, recording, "open", answer)) return Sent::unreachable;
     }
+    return Sent::answered;
+}
+
+// A refusal in the archive's words, and where the key may be when none was sent.
+std::string refusedWords(const Answer& answer, bool keySent, const Config& config, const fs::path& path) {
+    const std::string why = answer.fields.is_object() ? answer.fields.value("error", answer.body) : answer.body;
+    std::string hint;
+    if (answer.status == 401 && !keySent)
+        hint = config.unreadable ? "\n(its key may be in " + path.string() + ", which does not read)"
+                                 : "\n(claimed elsewhere? give its key with --key KEY)";
+    return "refused (" + std::to_string(answer.status) + "): " + why + hint;
+}
+
+// The taken run, as the game's page says it: its time and rank, or that it
+// waits for a moderator (then it is kept among the pending ones).
+void sayRun(json& answer, json& data, const std::string& archive) {
     if (answer["moderation"].is_object()) {
         std::printf("run %lld: %.3f s. %s\n", answer.value("id", 0LL), answer.value("time", 0.0),
                     answer["moderation"].value("note", "").c_str());
@@ -336,11 +374,16 @@ int submit(int argc, char** argv) {
         std::printf("run %lld: %.3f s, rank %lld on the %s board\n", answer.value("id", 0LL), answer.value("time", 0.0),
                     answer.value("rank", 0LL), answer.value("board", "main").c_str());
     }
+}
 
-    const std::string newKey = answer.value("key", "");
-    data["archive"] = archive;
-    data["name"] = name;
-    if (!newKey.empty() || !givenKey.empty()) data["keys"][archive][name] = newKey.empty() ? givenKey : newKey;
+// Keeps the archive, the name and its key (the new one, else the one given)
+// for the next runs, a file that did not read moved aside first; the exit status.
+int keepNameAndKey(const fs::path& path, Config& config, const Options& options, const std::string& newKey) {
+    json& data = config.data;
+    data["archive"] = options.archive;
+    data["name"] = options.name;
+    if (!newKey.empty() || !options.givenKey.empty())
+        data["keys"][options.archive][options.name] = newKey.empty() ? options.givenKey : newKey;
     std::string why;
     if (config.unreadable) {
         const std::string aside = keepAside(path);
@@ -352,13 +395,46 @@ int submit(int argc, char** argv) {
     if (why.empty()) why = writeConfig(path, data);
     if (!why.empty()) {
         if (!newKey.empty())
-            return fail("the name '" + name + "' is yours, and its key is " + newKey +
+            return fail("the name '" + options.name + "' is yours, and its key is " + newKey +
                         "\nkeep that key: it cannot be kept in " + path.string() + " (" + why +
                         "); give it with --key KEY to submit under this name again");
         return fail("cannot keep the name and archive in " + path.string() + " (" + why + ")");
     }
-    if (!newKey.empty()) std::printf("the name '%s' is yours: its key is kept in %s\n", name.c_str(), path.c_str());
+    if (!newKey.empty())
+        std::printf("the name '%s' is yours: its key is kept in %s\n", options.name.c_str(), path.c_str());
     return 0;
+}
+
+}  // namespace
+
+int submit(int argc, char** argv) {
+    const fs::path path = configPath();
+    Config config = readConfig(path);
+    Options options;
+    options.archive = config.data.value("archive", "http://127.0.0.1:8080");
+    options.name = config.data.value("name", "");
+    if (const auto status = readArguments(argc, argv, options)) return *status;
+    if (!options.fetch.empty()) return fetchRun(options.archive, options.fetch, options.file);
+    if (options.name.empty()) return fail("no name yet: give one with --name NAME (it is kept for the next runs)");
+    while (!options.archive.empty() && options.archive.back() == '/') options.archive.pop_back();
+
+    std::string recording;
+    if (!readRecording(options.file, recording)) return fail(std::string("cannot read '") + options.file + "'");
+    std::optional<httplib::Client> client = archiveClient(options.archive);
+    if (!client) return fail(notAnArchive(options.archive));
+    json& data = config.data;
+    const std::string key = keyToSend(data, options);
+    const bool news = tellModerationNews(*client, data, options.archive);
+    Answer answer;
+    const Sent sent = sendRun(*client, options, key, recording, answer);
+    if (sent == Sent::unreachable) return 1;
+    if (sent == Sent::declined || answer.status != 201) {
+        // What a moderator decided is kept even when this run is not.
+        if (news && !config.unreadable) writeConfig(path, data);
+        return sent == Sent::declined ? 1 : fail(refusedWords(answer, !key.empty(), config, path));
+    }
+    sayRun(answer.fields, data, options.archive);
+    return keepNameAndKey(path, config, options, answer.fields.value("key", ""));
 }
 
 int main(int argc, char** argv) {
