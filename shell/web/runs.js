@@ -523,7 +523,8 @@ var kwRuns = (function () {
 
   function fetchArchiveRun(raced) {
     if (raced.error) return Promise.resolve(raced);
-    return kwArchive.recording(raced.id).then((bytes) => ({ id: raced.id, bytes }), (error) => ({ id: raced.id, error }));
+    return kwArchive.recording(raced.id).then((bytes) => ({ id: raced.id, bytes }),
+                                              (error) => ({ id: raced.id, error }));
   }
 
   // At the game's start: true when the address names the archive's run to race.
