@@ -226,15 +226,16 @@ web() {
   # parts that the site must name.
   packaging/notices/make-notices.sh web build-web/third_party/sources "$site/NOTICES.txt"
   packaging/notices/check-notices.sh web "$site/NOTICES.txt" >/dev/null
-  # The run archive's board page, its moderator's page, and the script the game page submits with.
+  # The run archive's board page, its moderator's page, what the two share, and the script the
+  # game page submits with.
   cp runs/site/board.html runs/site/board.js runs/site/archive.js runs/site/archive-config.js \
-    runs/site/moderate.html runs/site/moderate.js "$site/"
+    runs/site/moderate.html runs/site/moderate.js runs/site/archive-page.js runs/site/archive-page.css "$site/"
   # The scripts' local names shortened and their code compacted, by terser's safe transforms
   # alone: no property or top-level name is renamed, as the pages and the module call each
   # other by those. The game's script, all of it before the first frame: 41.1 KB gzipped
   # before, 34.9 after. archive-config.js stays as it is, for the site's host to edit.
   local script
-  for script in index.js kwsim.js archive.js board.js moderate.js; do
+  for script in index.js kwsim.js archive.js archive-page.js board.js moderate.js; do
     terser "$site/$script" --compress --mangle --ecma 2020 -o "$site/$script"
   done
   # The scripts and modules under names that carry their bytes' hash: a new

@@ -1,8 +1,9 @@
 // The run archive from a page: the board, one run, its recording, a run's
-// link for the game page, and submitting a recording. The player's name is
-// asked once; name and key stay in this browser's storage. The run's link is
-// written and read here alone: the game page (its runs.js) makes and plays
-// links with these functions, the board and the moderator's page make them.
+// link and a race's link for the game page, and submitting a recording. The
+// player's name is asked once; name and key stay in this browser's storage.
+// The two links are written and read here alone: the game page (its runs.js)
+// makes and plays them with these functions, the board and the moderator's
+// page make them.
 "use strict";
 
 window.kwArchive = (() => {
@@ -89,9 +90,11 @@ window.kwArchive = (() => {
     return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
   }
 
-  // The link on a game page (its address without a fragment; the site's
-  // index.html by default) to the run whose data that is, however long.
-  const runLinkTo = (data, gamePage) => new URL(gamePage || "index.html", location.href).href + runLinkTag + data;
+  // A game page's address without a fragment: the site's index.html by default.
+  const gamePageAddress = (gamePage) => new URL(gamePage || "index.html", location.href).href;
+
+  // The link on a game page to the run whose data that is, however long.
+  const runLinkTo = (data, gamePage) => gamePageAddress(gamePage) + runLinkTag + data;
 
   // The game page's link to a recording, as the page itself makes one; null
   // when it would be longer than a link the page takes: then the file is the way.
@@ -123,6 +126,22 @@ window.kwArchive = (() => {
     } catch (e) {
       throw damaged(e.message === tooMuch ? tooMuch : "its run does not unpack: a part is missing or changed");
     }
+  }
+
+  // --- a race's link ---
+
+  // The game page racing the archive's run by its number, after "#race=": that
+  // page fetches the run itself, so any run can be raced, a long one too.
+  const raceLinkTag = "#race=";
+  const raceLink = (id, gamePage) => gamePageAddress(gamePage) + raceLinkTag + Number(id);
+
+  // The run that an address's fragment names to race: null when the fragment
+  // is no race's link, else { id } (the number as the link has it), with an
+  // Error that says so where the link names no run.
+  function raceLinkIn(fragment) {
+    if (!fragment.startsWith(raceLinkTag)) return null;
+    const id = fragment.slice(raceLinkTag.length);
+    return /^[1-9][0-9]{0,17}$/.test(id) ? { id } : { id, error: new Error("the link names no run") };
   }
 
   // --- the player's name and keys ---
@@ -233,5 +252,5 @@ window.kwArchive = (() => {
           body: step === "approve" ? undefined : reason });
 
   return { configured, address, board, run, recording, recordingAddress, runLink, runLinkData, runLinkTo, runLinkIn,
-           runLinkBytes, linkLimit, submit, pendingNews, moderate };
+           runLinkBytes, linkLimit, raceLink, raceLinkIn, submit, pendingNews, moderate };
 })();

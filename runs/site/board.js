@@ -8,63 +8,47 @@
   // The page shown, and where it was asked from: none (the first), or after
   // or before a place another page named.
   const state = { kind: "main", from: {}, page: null, pageSize: 50 };
-  const element = (id) => document.getElementById(id);
+  const { element, say, cell, action } = kwArchivePage;
 
-  function say(text) { element("message").textContent = text; }
-
-  function cell(row, text, className) {
-    const td = document.createElement("td");
-    td.textContent = text;
-    if (className) td.className = className;
-    row.appendChild(td);
-    return td;
-  }
-
-  // Watch opens the game page on the run; Share shows its link, to copy.
-  async function watch(event, id, button, share) {
-    event.preventDefault();
+  // Watch and Share: the run's link made (the message cleared meanwhile), and opened or shown.
+  function watch(id, open) {
     say("");
-    try {
-      const link = await kwArchive.runLink(await kwArchive.recording(id));
-      if (link && share) {
-        const box = element("share-link");
-        box.value = link;
-        box.hidden = false;
-        box.select();
-        say("The link to run " + id + " is selected: copy it and send it.");
-        return;
-      }
-      if (link) {
-        location.assign(link);
-        return;
-      }
-      // Too long for a link: the recording as a file, for the game page's Watch a run.
-      const file = document.createElement("a");
-      file.href = kwArchive.recordingAddress(id);
-      file.textContent = "Download the recording";
-      file.className = "download";
-      button.replaceWith(file);
-      say("This run is too long for a link: download its recording, and open it with Watch a run on the game page.");
-    } catch (e) {
-      say("Cannot watch run " + id + ": " + e.message);
-    }
+    return kwArchivePage.watch(id, open);
   }
 
-  // The game page racing the run as a ghost: it fetches the run by its number,
-  // so any run can be raced, a long one too.
+  // Too long for a link: the recording as a file, for the game page's Watch a run, where Watch was.
+  function offerFile(id, button) {
+    const file = document.createElement("a");
+    file.href = kwArchive.recordingAddress(id);
+    file.textContent = "Download the recording";
+    file.className = "download";
+    button.replaceWith(file);
+    say("This run is too long for a link: download its recording, and open it with Watch a run on the game page.");
+  }
+
   // Watch, for the run id: its recording fetched and played on the game's page.
   function watchLink(id) {
-    const button = document.createElement("a");
-    button.href = "#";
-    button.className = "watch";
-    button.textContent = "Watch";
-    button.addEventListener("click", (event) => watch(event, id, button, false));
+    const button = action("Watch", "watch",
+                          () => watch(id, (link) => (link ? location.assign(link) : offerFile(id, button))));
     return button;
   }
 
+  // Share shows the run's link, to copy.
+  function shareLink(id, button) {
+    return action("Share", "share", () => watch(id, (link) => {
+      if (!link) return offerFile(id, button);
+      const box = element("share-link");
+      box.value = link;
+      box.hidden = false;
+      box.select();
+      say("The link to run " + id + " is selected: copy it and send it.");
+    }));
+  }
+
+  // The game page racing the run as a ghost (kwArchive.raceLink).
   function raceLink(id) {
     const race = document.createElement("a");
-    race.href = "index.html#race=" + Number(id);
+    race.href = kwArchive.raceLink(id);
     race.className = "race";
     race.textContent = "Race";
     return race;
@@ -95,14 +79,8 @@
       cell(row, times[i], "time");
       cell(row, run.date.replace("T", " ").replace("Z", " UTC"), "date");
       playCell(row, run.report);
-      const watchCell = cell(row, "");
       const button = watchLink(run.id);
-      const share = document.createElement("a");
-      share.href = "#";
-      share.className = "share";
-      share.textContent = "Share";
-      share.addEventListener("click", (event) => watch(event, run.id, button, true));
-      watchCell.append(button, " ", share, " ", raceLink(run.id));
+      cell(row, "").append(button, " ", shareLink(run.id, button), " ", raceLink(run.id));
       body.appendChild(row);
     }
     state.page = page;
@@ -158,10 +136,7 @@
   }
 
   async function load() {
-    if (!kwArchive.configured()) {
-      say("This site has no run archive configured (archive-config.js names its address).");
-      return;
-    }
+    if (!kwArchivePage.configured()) return;
     say("");
     try {
       show(await kwArchive.board(state.kind, { ...state.from, limit: state.pageSize }));

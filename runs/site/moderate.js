@@ -4,17 +4,8 @@
 "use strict";
 
 (() => {
-  const element = (id) => document.getElementById(id);
-  const say = (text) => { element("message").textContent = text; };
+  const { element, say, cell, action } = kwArchivePage;
   const token = () => element("token").value.trim();
-
-  function cell(row, text, className) {
-    const td = document.createElement("td");
-    td.textContent = text;
-    if (className) td.className = className;
-    row.appendChild(td);
-    return td;
-  }
 
   function button(text, className, onClick) {
     const b = document.createElement("button");
@@ -25,16 +16,12 @@
     return b;
   }
 
-  async function watch(event, id) {
-    event.preventDefault();
-    try {
-      const link = await kwArchive.runLink(await kwArchive.recording(id));
-      if (link) window.open(link, "_blank", "noopener");
-      else location.assign(kwArchive.recordingAddress(id));
-    } catch (e) {
-      say("Cannot watch run " + id + ": " + e.message);
-    }
-  }
+  // Watch opens the game page on the run in a tab of its own, this page kept; a run too long
+  // for a link comes as its file.
+  const watchLink = (id) => action("Watch", "watch", () => kwArchivePage.watch(id, (link) => {
+    if (link) window.open(link, "_blank", "noopener");
+    else location.assign(kwArchive.recordingAddress(id));
+  }));
 
   async function decide(id, step, reasonBox) {
     const reason = reasonBox ? reasonBox.value.trim() : "";
@@ -54,10 +41,7 @@
   }
 
   async function list() {
-    if (!kwArchive.configured()) {
-      say("This site has no run archive configured (archive-config.js names its address).");
-      return;
-    }
+    if (!kwArchivePage.configured()) return;
     const page = await kwArchive.board("main", { limit: 1 });
     const body = element("waiting");
     body.replaceChildren();
@@ -71,17 +55,12 @@
       cell(row, (report.flags && report.flags.length ? report.flags.join("; ") : "nothing flagged: a run of the "
                                                                                   + "first places"), "play");
       const actions = cell(row, "");
-      const link = document.createElement("a");
-      link.href = "#";
-      link.className = "watch";
-      link.textContent = "Watch";
-      link.addEventListener("click", (event) => watch(event, run.id));
       const reason = document.createElement("input");
       reason.className = "reason";
       reason.placeholder = "Why not, for the player";
       reason.setAttribute("aria-label", "Reason to reject run " + run.id);
-      actions.append(link, " ", button("Approve", "approve", () => decide(run.id, "approve")), " ", reason, " ",
-                     button("Reject", "reject", () => decide(run.id, "reject", reason)));
+      actions.append(watchLink(run.id), " ", button("Approve", "approve", () => decide(run.id, "approve")), " ",
+                     reason, " ", button("Reject", "reject", () => decide(run.id, "reject", reason)));
       body.appendChild(row);
     }
     if (!page.pending.length) say("No run waits for a moderator.");

@@ -6,8 +6,8 @@
 // Games race ghosts too (the races, below).
 //
 // The runs' state is kwRuns.state; the page's own (the question, the keys,
-// the end) is kwPage's, which a run asks to start afresh. A run's link is
-// made and read by archive.js (kwArchive), which alone has its format.
+// the end) is kwPage's, which a run asks to start afresh. A run's link and a
+// race's link are made and read by archive.js (kwArchive), which alone has their format.
 
 var kwRuns = (function () {
   "use strict";
@@ -413,7 +413,8 @@ var kwRuns = (function () {
   // The player's best completed run, kept in this browser: { seconds, run, date },
   // its recording as a link holds it (kwArchive.runLinkData).
   const bestItem = "kwBestRun";
-  const raceTag = "#race=";
+  // The archive's run that the address names to race (kwArchive.raceLinkIn), or null.
+  const raceInAddress = () => kwArchive.raceLinkIn(location.hash);
 
   function readBest() {
     try {
@@ -466,7 +467,7 @@ var kwRuns = (function () {
   }
 
   function forgetRaceLink() {
-    if (location.hash.startsWith(raceTag)) history.replaceState(null, "", addressWithout());
+    if (raceInAddress()) history.replaceState(null, "", addressWithout());
   }
 
   // Started from the page's own handlers, never inside the game's loop.
@@ -520,11 +521,10 @@ var kwRuns = (function () {
     showRunMessage(refused, true);
   }
 
-  function fetchArchiveRun(fragment) {
-    const id = /^#race=([1-9][0-9]{0,17})$/.exec(fragment);
-    if (!id) return Promise.resolve({ id: fragment.slice(raceTag.length), error: new Error("the link names no run") });
-    if (!window.kwArchive) return Promise.resolve({ id: id[1], error: new Error("this site has no run archive") });
-    return kwArchive.recording(id[1]).then((bytes) => ({ id: id[1], bytes }), (error) => ({ id: id[1], error }));
+  function fetchArchiveRun(raced) {
+    if (raced.error) return Promise.resolve(raced);
+    return kwArchive.recording(raced.id).then((bytes) => ({ id: raced.id, bytes }),
+                                              (error) => ({ id: raced.id, error }));
   }
 
   // At the game's start: true when the address names the archive's run to race.
@@ -538,14 +538,16 @@ var kwRuns = (function () {
 
   // Before the game starts (a run dependency holds it): the archive's run in the address.
   function readRaceAtOpening() {
-    if (!location.hash.startsWith(raceTag)) return;
+    const named = raceInAddress();
+    if (!named) return;
     addRunDependency("race-run");
-    fetchArchiveRun(location.hash).then((raced) => { state.raceAtOpening = raced; })
+    fetchArchiveRun(named).then((raced) => { state.raceAtOpening = raced; })
         .finally(() => removeRunDependency("race-run"));
   }
 
   function onRaceHashChange() {
-    if (location.hash.startsWith(raceTag)) fetchArchiveRun(location.hash).then((raced) => raceArchiveRun(raced, false));
+    const named = raceInAddress();
+    if (named) fetchArchiveRun(named).then((raced) => raceArchiveRun(raced, false));
   }
 
   function installRaces() {

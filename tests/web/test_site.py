@@ -156,7 +156,8 @@ def case_replays(b, url):
 # Besides the scripts and modules that the pages name.
 SITE_FILES = {"index.html", "replay.html", "icon.png", "favicon.png", "NOTICES.txt",
               "board.html", "board.js", "archive.js", "archive-config.js",  # the run archive's board
-              "moderate.html", "moderate.js"}  # and its moderator's page
+              "moderate.html", "moderate.js",  # and its moderator's page
+              "archive-page.js", "archive-page.css"}  # what the two pages share
 
 
 # Notes each text that the page's "Loading" line shows, in window.kwLoading.
