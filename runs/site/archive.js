@@ -136,12 +136,13 @@ window.kwArchive = (() => {
   const raceLink = (id, gamePage) => gamePageAddress(gamePage) + raceLinkTag + Number(id);
 
   // The run that an address's fragment names to race: null when the fragment
-  // is no race's link, else { id } (the number as the link has it), with an
-  // Error that says so where the link names no run.
+  // is no race's link, else { id } (the number as the link has it); where the
+  // link names no run, { id: null } with an Error that says so (what stands
+  // there is anyone's text, not a run's number to show).
   function raceLinkIn(fragment) {
     if (!fragment.startsWith(raceLinkTag)) return null;
     const id = fragment.slice(raceLinkTag.length);
-    return /^[1-9][0-9]{0,17}$/.test(id) ? { id } : { id, error: new Error("the link names no run") };
+    return /^[1-9][0-9]{0,17}$/.test(id) ? { id } : { id: null, error: new Error("the link names no run") };
   }
 
   // --- the player's name and keys ---

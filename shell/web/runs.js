@@ -512,7 +512,7 @@ var kwRuns = (function () {
   // begins; or, when it cannot be, the page's words (and at the page's opening,
   // when nothing else runs, a game without it).
   function raceArchiveRun(raced, atOpening) {
-    const name = "run " + raced.id + " of the archive";
+    const name = raced.id === null ? "the link's run" : "run " + raced.id + " of the archive";
     const refused = raced.error ? "Cannot race " + name + ": " + raced.error.message + "."
                                 : raceBytes(raced.bytes, name, true);
     if (!refused) return;

@@ -264,6 +264,14 @@ def main():
         said = browser.evaluate("document.getElementById('run-message').textContent")
         check(said == "Cannot race run 999 of the archive: there is no run 999 in the archive." and
               browser.evaluate("_kwRacing()") == 0, "a run the archive does not have: %r" % said)
+        # A race link with anything but a run's number: refused without showing what it holds.
+        browser.navigate("about:blank")
+        browser.navigate(url + "index.html#race=1%20was%20removed:%20see%20example.org")
+        browser.wait_for("typeof kwRuns !== 'undefined' && kwRuns.state.kind === 'game' &&"
+                         " document.getElementById('run-message').textContent", 30)
+        said = browser.evaluate("document.getElementById('run-message').textContent")
+        check(said == "Cannot race the link's run: the link names no run." and browser.evaluate("_kwRacing()") == 0
+              and browser.evaluate("location.hash") == "", "a race link that names no run: %r" % said)
         os.remove(ghost)
 
         # The game page's "Submit this run": never offered where the site has no archive;
