@@ -27,10 +27,12 @@ echo
 echo "== A frame raced against a ghost beside the same frame without: instructions, which no other load changes"
 echo "   (callgrind, with Mesa's rasterizer in the drawing thread), frames 151 to 300 of the winning run: the ghost"
 echo "   (the run at 144 frames a second) drawn in each, and the difference from the first platform on"
+# Valgrind is silent in a forked child: where no session bus runs, SDL forks
+# to start one, and that child's count of nothing would be printed too.
 "$xvfb" bash -c '
   count() {
-    LP_NUM_THREADS=0 valgrind --tool=callgrind --collect-atstart=no --toggle-collect="*countedFrames*" \
-      --callgrind-out-file=/dev/null "$1/bench/frame_bench_sdl" --count "$2" "$3" 2>&1 | awk "/Collected/ {print \$4}"
+    LP_NUM_THREADS=0 valgrind --tool=callgrind --child-silent-after-fork=yes --collect-atstart=no \
+      --toggle-collect="*countedFrames*" --callgrind-out-file=/dev/null "$1/bench/frame_bench_sdl" --count "$2" "$3" 2>&1 | awk "/Collected/ {print \$4}"
   }
   dir=$(mktemp -d)
   for what in run race; do for frames in 150 300; do count "$1" $what $frames >"$dir/$what-$frames" & done; done

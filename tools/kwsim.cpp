@@ -1,6 +1,8 @@
 // kwsim: the game world driven by a replay script instead of a keyboard and a
 // clock. Prints the world after every frame as JSON Lines.
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -31,6 +33,24 @@ const char usage[] =
     "                 difference to it at each of the corridor's sixteen platforms and\n"
     "                 at the end, one line each (the script's time there less the\n"
     "                 ghost's, in seconds); --png draws the ghost in the picture too\n";
+
+// KWSIM_WORKERS, read once: the threads that write the lines, whatever the
+// cores (0: each line written as its frame ends); unset, the cores decide.
+bool lineWorkers(int& workers) {
+    workers = LineOutput::byTheCores;
+    const char* text = std::getenv("KWSIM_WORKERS");
+    if (!text) return true;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(text, &end, 10);
+    if (*text >= '0' && *text <= '9' && *end == '\0' && errno == 0 && n <= LineOutput::mostWorkers) {
+        workers = int(n);
+        return true;
+    }
+    std::fprintf(stderr, "kwsim: KWSIM_WORKERS is '%s', not a number of threads from 0 to %d\n", text,
+                 LineOutput::mostWorkers);
+    return false;
+}
 
 }  // namespace
 
@@ -74,6 +94,8 @@ int main(int argc, char** argv) {
                      usage);
         return 2;
     }
+    int workers = 0;
+    if (!lineWorkers(workers)) return 2;
     if (pngPath && !handOverToDrawingProgram(argv)) return 1;
     Replay replay;
     if (!loadReplay(path, "kwsim", replay)) return 2;
@@ -98,7 +120,7 @@ int main(int argc, char** argv) {
         written = std::fwrite(differences.data(), 1, differences.size(), stdout) == differences.size();
     } else {
         FrameReport last;
-        LineOutput lines;
+        LineOutput lines(workers);
         runReplay(replay, pngPath ? png.scene() : nullptr, [&](const FrameReport& report) {
             if (finalOnly)
                 last = report;

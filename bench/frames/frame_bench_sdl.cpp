@@ -1,4 +1,4 @@
-// frame_bench [FRAMES] [ROUNDS]: frames per second at the game window's size,
+// frame_bench_sdl [FRAMES [ROUNDS]]: frames per second at the game window's size,
 // under whatever X server DISPLAY names (the README runs it under Xvfb with
 // Mesa's llvmpipe). In each round, one after the other:
 //   bare     glClear and a buffer swap, nothing else
@@ -26,9 +26,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,7 @@ using CountingWindowSystem = EndAfterFrames<SdlWindowSystem>;
 struct Rates {
     std::vector<double> bare, minimal, drawing, bullets, game, gameWithPad, shell, run, race;
     std::vector<double> runSteps, raceSteps;  // seconds a frame with nothing drawn
+    double padReadNone = 0, padReadOne = 0;    // nanoseconds an empty round of events, without a pad and with one
 };
 
 // A replay's frames through `drawing`, every one drawn, a buffer swap after
@@ -234,134 +237,196 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-}  // namespace
+const char usage[] =
+    "usage: frame_bench_sdl [FRAMES [ROUNDS]]\n"
+    "       frame_bench_sdl --count run|race FRAMES\n";
 
-int main(int argc, char** argv) {
-    const int frames = argc > 1 ? std::atoi(argv[1]) : 300;
-    const int rounds = argc == 3 ? std::atoi(argv[2]) : 5;
+// What the command line asks for: rounds of every row, or one counted run.
+struct CommandLine {
+    int frames = 300, rounds = 5;
+    bool counting = false, racing = false;
+    long long countedFrames = 0;
+};
+
+bool positive(const std::string& text, long long most, long long& value) {
+    std::size_t used = 0;
+    try {
+        value = std::stoll(text, &used);
+    } catch (const std::exception&) {
+        return false;
+    }
+    return used == text.size() && value > 0 && value <= most;
+}
+
+bool positive(const std::string& text, int& value) {
+    long long v = 0;
+    if (!positive(text, INT_MAX, v)) return false;
+    value = int(v);
+    return true;
+}
+
+bool readCommandLine(int argc, char** argv, CommandLine& line) {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    bool ok;
+    if (!args.empty() && args[0] == "--count") {
+        line.counting = true;
+        line.racing = args.size() > 1 && args[1] == "race";
+        ok = args.size() == 3 && (line.racing || args[1] == "run") && positive(args[2], LLONG_MAX, line.countedFrames);
+    } else {
+        ok = args.size() <= 2 && (args.size() < 1 || positive(args[0], line.frames)) &&
+             (args.size() < 2 || positive(args[1], line.rounds));
+    }
+    if (!ok) std::fputs(usage, stderr);
+    return ok;
+}
+
+bool startSdl() {
     // The game starts SDL's game controllers too; a hidden or unfocused
     // window still reads its pads here.
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) != 0) {
-        std::fprintf(stderr, "frame_bench_sdl: %s\n", sdlError().c_str());
-        return 1;
-    }
-    windowWidth = W;
-    windowHeight = H;
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER) == 0) return true;
+    std::fprintf(stderr, "frame_bench_sdl: %s\n", sdlError().c_str());
+    return false;
+}
+
+bool openWindow(GLWindow& window) {
+    std::string error;
+    if (window.open(W, H, true, error)) return true;
+    std::fprintf(stderr, "frame_bench_sdl: %s\n", error.c_str());
+    return false;
+}
+
+// What the rows draw and run: the game's drawing and none, the winning run,
+// and the race of it against the same run at 144 frames a second, drawn and not.
+struct Bench {
     GLScene glScene;
     Scene none;
-    Rates rates;
     Replay run, fast;
-    if (!loadReplay(REPLAY_DIR "/win.replay", "frame_bench_sdl", run) ||
-        !loadReplay(REPLAY_DIR "/ghosts/win_144fps.replay", "frame_bench_sdl", fast))
-        return 1;
     Ghost ghost;
-    std::string why;
-    ghost.workOut(fast, why);
-    Race race(ghost), raceUndrawn(ghost);
-    race.target = &glScene;
-    raceUndrawn.target = &none;
+    Race race{ghost}, raceUndrawn{ghost};
 
-    if (argc == 4 && std::string(argv[1]) == "--count") {
-        const bool racing = std::string(argv[2]) == "race";
-        Replay first = run;  // its first frames
-        long long left = std::atoll(argv[3]);
-        for (auto step = first.steps.begin(); step != first.steps.end(); ++step) {
-            if (left <= 0) {
-                first.steps.erase(step, first.steps.end());
-                break;
-            }
-            step->frames = std::min<std::int64_t>(step->frames, left);
-            left -= step->frames;
+    bool load() {
+        if (!loadReplay(REPLAY_DIR "/win.replay", "frame_bench_sdl", run) ||
+            !loadReplay(REPLAY_DIR "/ghosts/win_144fps.replay", "frame_bench_sdl", fast))
+            return false;
+        std::string why;
+        if (!ghost.workOut(fast, why)) {
+            std::fprintf(stderr, "frame_bench_sdl: the ghost: %s\n", why.c_str());
+            return false;
         }
-        GLWindow window;
-        std::string error;
-        if (!window.open(W, H, true, error)) {
-            std::fprintf(stderr, "frame_bench_sdl: %s\n", error.c_str());
-            return 1;
-        }
-        countedFrames(first, racing ? static_cast<Scene*>(&race) : &glScene, racing ? &race : nullptr, &window);
-        SDL_Quit();
-        return 0;
+        race.target = &glScene;
+        raceUndrawn.target = &none;
+        return true;
     }
+};
 
-    for (int round = 0; round < rounds; ++round) {
-        {
-            GLWindow window;
-            std::string error;
-            if (!window.open(W, H, true, error)) {
-                std::fprintf(stderr, "frame_bench_sdl: %s\n", error.c_str());
-                return 1;
-            }
-            setRenderState();
-            glClearColor(0, 0, 0, 0.5f);
-            auto start = Clock::now();
-            for (int i = 0; i < frames; ++i) {
-                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-                window.swap();
-            }
-            glFinish();
-            rates.bare.push_back(frames / secondsSince(start));
-
-            resetWorld();
-            scene = &none;
-            initGame();
-            stepFrame();
-            const std::vector<Quad> quads = startSceneQuads();
-            start = Clock::now();
-            for (int i = 0; i < frames; ++i) {
-                drawMinimalFrame(quads);
-                window.swap();
-            }
-            glFinish();
-            rates.minimal.push_back(frames / secondsSince(start));
-
-            resetWorld();
-            scene = &glScene;
-            initGame();
-            start = Clock::now();
-            for (int i = 0; i < frames; ++i) {
-                stepFrame();
-                window.swap();
-            }
-            glFinish();
-            rates.drawing.push_back(frames / secondsSince(start));
-
-            resetWorld();
-            initGame();
-            addBulletsBeyondTheView(10000);
-            start = Clock::now();
-            for (int i = 0; i < frames; ++i) {
-                stepFrame();
-                window.swap();
-            }
-            glFinish();
-            rates.bullets.push_back(frames / secondsSince(start));
-            scene = &none;
-
-            // Side by side, which goes first alternating from round to round.
-            for (int order = 0; order < 2; ++order) {
-                if ((order == 0) == (round % 2 == 0))
-                    rates.run.push_back(1 / replayFrames(run, &glScene, nullptr, &window));
-                else
-                    rates.race.push_back(1 / replayFrames(run, &race, &race, &window));
-            }
+// --count: the run's first FRAMES frames, or the race's, in countedFrames.
+int countFirstFrames(const CommandLine& line, Bench& bench) {
+    Replay first = bench.run;
+    long long left = line.countedFrames;
+    for (auto step = first.steps.begin(); step != first.steps.end(); ++step) {
+        if (left <= 0) {
+            first.steps.erase(step, first.steps.end());
+            break;
         }
-        for (int order = 0; order < 2; ++order) {
-            for (int again = 0; again < 20; ++again) {
-                if ((order == 0) == (round % 2 == 0))
-                    rates.runSteps.push_back(replayFrames(run, &none, nullptr, nullptr));
-                else
-                    rates.raceSteps.push_back(replayFrames(run, &raceUndrawn, &raceUndrawn, nullptr));
-            }
-        }
-        rates.game.push_back(gameLoopRate(frames, false, glScene, none));
-        rates.gameWithPad.push_back(gameLoopRate(frames, true, glScene, none));
-        rates.shell.push_back(shellLoopRate(frames, none));
+        step->frames = std::min<std::int64_t>(step->frames, left);
+        left -= step->frames;
     }
-    const double readNone = padReadCost(false), readOne = padReadCost(true);
+    GLWindow window;
+    if (!openWindow(window)) return 1;
+    Race* race = line.racing ? &bench.race : nullptr;
+    countedFrames(first, race ? static_cast<Scene*>(race) : &bench.glScene, race, &window);
     SDL_Quit();
+    return 0;
+}
 
+// The rows, frames a second each (the window's render state set up before the first).
+
+double bareRate(GLWindow& window, int frames) {
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        window.swap();
+    }
+    glFinish();
+    return frames / secondsSince(start);
+}
+
+double minimalRate(GLWindow& window, int frames, Bench& bench) {
+    resetWorld();
+    scene = &bench.none;
+    initGame();
+    stepFrame();
+    const std::vector<Quad> quads = startSceneQuads();
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        drawMinimalFrame(quads);
+        window.swap();
+    }
+    glFinish();
+    return frames / secondsSince(start);
+}
+
+// `drawing`, and `bullets` with that many bullets beyond the view.
+double drawingRate(GLWindow& window, int frames, int bulletsBeyond, Bench& bench) {
+    resetWorld();
+    scene = &bench.glScene;
+    initGame();
+    addBulletsBeyondTheView(bulletsBeyond);
+    const auto start = Clock::now();
+    for (int i = 0; i < frames; ++i) {
+        stepFrame();
+        window.swap();
+    }
+    glFinish();
+    const double rate = frames / secondsSince(start);
+    scene = &bench.none;
+    return rate;
+}
+
+// `run` and `race` side by side, drawn, which goes first alternating from
+// round to round; and the same with nothing drawn, 20 times each (seconds a frame).
+void runAndRaceDrawn(int round, GLWindow& window, Bench& bench, Rates& rates) {
+    for (int order = 0; order < 2; ++order) {
+        if ((order == 0) == (round % 2 == 0))
+            rates.run.push_back(1 / replayFrames(bench.run, &bench.glScene, nullptr, &window));
+        else
+            rates.race.push_back(1 / replayFrames(bench.run, &bench.race, &bench.race, &window));
+    }
+}
+
+void runAndRaceUndrawn(int round, Bench& bench, Rates& rates) {
+    for (int order = 0; order < 2; ++order) {
+        for (int again = 0; again < 20; ++again) {
+            if ((order == 0) == (round % 2 == 0))
+                rates.runSteps.push_back(replayFrames(bench.run, &bench.none, nullptr, nullptr));
+            else
+                rates.raceSteps.push_back(replayFrames(bench.run, &bench.raceUndrawn, &bench.raceUndrawn, nullptr));
+        }
+    }
+}
+
+// One round of every row: those on the benchmark's window first, in it.
+bool measureRound(int round, int frames, Bench& bench, Rates& rates) {
+    {
+        GLWindow window;
+        if (!openWindow(window)) return false;
+        setRenderState();
+        glClearColor(0, 0, 0, 0.5f);
+        rates.bare.push_back(bareRate(window, frames));
+        rates.minimal.push_back(minimalRate(window, frames, bench));
+        rates.drawing.push_back(drawingRate(window, frames, 0, bench));
+        rates.bullets.push_back(drawingRate(window, frames, 10000, bench));
+        runAndRaceDrawn(round, window, bench, rates);
+    }
+    runAndRaceUndrawn(round, bench, rates);
+    rates.game.push_back(gameLoopRate(frames, false, bench.glScene, bench.none));
+    rates.gameWithPad.push_back(gameLoopRate(frames, true, bench.glScene, bench.none));
+    rates.shell.push_back(shellLoopRate(frames, bench.none));
+    return true;
+}
+
+void printRates(const Rates& rates, int frames, int rounds) {
     const double minimal = median(rates.minimal);
     std::printf("%-8s %10s %10s\n", "loop", "frames/s", "/minimal");
     for (auto [name, list] : {std::pair{"bare", &rates.bare}, {"minimal", &rates.minimal},
@@ -372,7 +437,7 @@ int main(int argc, char** argv) {
                 100 * median(rates.bullets) / median(rates.drawing));
     std::printf("game+pad/game: %.1f%%; an empty round of events (SDL's pump, the pads read): %.0f ns with\n"
                 "no pad, %.0f ns with one\n",
-                100 * median(rates.gameWithPad) / median(rates.game), readNone, readOne);
+                100 * median(rates.gameWithPad) / median(rates.game), rates.padReadNone, rates.padReadOne);
     std::printf("race/run: a frame costs %.1f%% more with the ghost (goal at most 2%%): %.3f ms against %.3f ms;\n"
                 "nothing drawn, the world's step and the race's bookkeeping: %.2f us against %.2f us a frame (%+.1f%%)\n",
                 100 * (median(rates.run) / median(rates.race) - 1), 1e3 / median(rates.race), 1e3 / median(rates.run),
@@ -380,5 +445,25 @@ int main(int argc, char** argv) {
                 100 * (median(rates.raceSteps) / median(rates.runSteps) - 1));
     std::printf("(%d frames a loop at %dx%d, the run and the race the winning replay's 1,032; median of %d\n"
                 " alternating rounds; the game loop includes opening and closing its window)\n", frames, W, H, rounds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CommandLine line;
+    if (!readCommandLine(argc, argv, line)) return 2;
+    if (!startSdl()) return 1;
+    windowWidth = W;
+    windowHeight = H;
+    Bench bench;
+    if (!bench.load()) return 1;
+    if (line.counting) return countFirstFrames(line, bench);
+    Rates rates;
+    for (int round = 0; round < line.rounds; ++round)
+        if (!measureRound(round, line.frames, bench, rates)) return 1;
+    rates.padReadNone = padReadCost(false);
+    rates.padReadOne = padReadCost(true);
+    SDL_Quit();
+    printRates(rates, line.frames, line.rounds);
     return 0;
 }

@@ -45,13 +45,15 @@ private:
     std::string path_;
 };
 
-// Runs kwsim with ARGS and SCRIPT on its standard input.
-KwsimRun kwsim(const std::string& args, const std::string& script) {
+// Runs kwsim with ARGS and SCRIPT on its standard input, and ENVIRONMENT's
+// NAME=VALUE words added to its environment.
+KwsimRun kwsim(const std::string& args, const std::string& script, const std::string& environment = "") {
     const TempFolder folder;
     EXPECT_TRUE(folder.ok()) << "no temporary folder in " << ::testing::TempDir();
     const std::string in = folder.file("in.txt"), out = folder.file("out.txt"), err = folder.file("err.txt");
     std::ofstream(in, std::ios::binary) << script;
-    const std::string cmd = std::string(KWSIM_PATH) + " " + args + " < " + in + " > " + out + " 2> " + err;
+    const std::string cmd = (environment.empty() ? "" : "env " + environment + " ") + KWSIM_PATH + " " + args +
+                            " < " + in + " > " + out + " 2> " + err;
     const int raw = std::system(cmd.c_str());
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, slurp(out), slurp(err)};
 }
@@ -261,4 +263,50 @@ TEST(Kwsim, TheDifferencesAreThoseOfTheWorldsTimesAtEachPlace) {
         EXPECT_FALSE(std::isnan(against[i].player)) << against[i].place;
         EXPECT_TRUE(std::isnan(against[i].ghost) && std::isnan(against[i].difference)) << against[i].place;
     }
+}
+
+namespace {
+
+// Where two outputs first differ: the line, and the byte in it.
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+    const std::size_t at = std::size_t(std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end()).first -
+                                       expected.begin());
+    const auto line = std::count(expected.begin(), expected.begin() + std::ptrdiff_t(at), '\n');
+    const std::size_t lineStart = line == 0 ? 0 : expected.rfind('\n', at - 1) + 1;
+    return "line " + std::to_string(line + 1) + ", byte " + std::to_string(at - lineStart + 1) + " (" +
+           std::to_string(expected.size()) + " bytes expected, " + std::to_string(actual.size()) + " written)";
+}
+
+}  // namespace
+
+// Each way of writing the lines, asked for whatever the cores (on CI's two
+// kwsim writes each line as its frame ends, on eight cores with six worker
+// threads), gives the golden bytes of the longest golden replay: as the
+// frames end, with one worker, and with four, whose batches (six here) may be
+// done out of order and must be written in order. --final too.
+TEST(Kwsim, EveryLineWriterWritesTheGoldenBytes) {
+    const std::string expected = slurp(replayFile("win.expected.jsonl"));
+    ASSERT_GT(std::count(expected.begin(), expected.end(), '\n'), 1000) << "the winning run's lines";
+    const std::string lastLine = expected.substr(expected.rfind('\n', expected.size() - 2) + 1);
+    for (const char* workers : {"0", "1", "4"}) {
+        const std::string environment = std::string("KWSIM_WORKERS=") + workers;
+        const KwsimRun all = kwsim(replayFile("win.replay"), "", environment);
+        ASSERT_EQ(all.status, 0) << environment << ": " << all.err;
+        EXPECT_TRUE(all.out == expected) << environment << ": the first difference at " << firstDifference(expected, all.out);
+        const KwsimRun last = kwsim("--final " + replayFile("win.replay"), "", environment);
+        EXPECT_EQ(last.status, 0) << environment << ": " << last.err;
+        EXPECT_EQ(last.out, lastLine) << environment;
+    }
+}
+
+TEST(Kwsim, AWorkerCountOutOfRangeOrNotANumberIsRefused) {
+    for (const char* value : {"", "x", "-1", "+1", " 4", "4x", "65", "99999999999999999999"}) {
+        const KwsimRun r = kwsim("", "frame 1\n", std::string("'KWSIM_WORKERS=") + value + "'");
+        EXPECT_EQ(r.status, 2) << "'" << value << "'";
+        EXPECT_EQ(r.out, "") << "'" << value << "'";
+        EXPECT_EQ(r.err, std::string("kwsim: KWSIM_WORKERS is '") + value + "', not a number of threads from 0 to 64\n");
+    }
+    const KwsimRun most = kwsim("", "frame 1\n", "KWSIM_WORKERS=64");
+    EXPECT_EQ(most.status, 0) << most.err;
+    EXPECT_EQ(std::count(most.out.begin(), most.out.end(), '\n'), 1);
 }

@@ -9,7 +9,15 @@
 // line is written as its frame ends. The bytes are the same either way.
 class LineOutput {
 public:
-    LineOutput();
+    // The worker threads left to the cores: one for each core past two, at most
+    // six, and none (each line written as its frame ends) below three.
+    static constexpr int byTheCores = -1;
+    static constexpr int mostWorkers = 64;
+
+    // With `workers` from 0 to mostWorkers, that many where the platform has
+    // threads (0: each line written as its frame ends), whatever the cores; the
+    // browser's build writes each line as its frame ends, whatever it is asked.
+    explicit LineOutput(int workers = byTheCores);
     ~LineOutput();
     LineOutput(const LineOutput&) = delete;
     LineOutput& operator=(const LineOutput&) = delete;

@@ -7,7 +7,7 @@ struct LineOutput::Impl {
     LineBlocks blocks;
 };
 
-LineOutput::LineOutput() : impl_(std::make_unique<Impl>()) {}
+LineOutput::LineOutput(int) : impl_(std::make_unique<Impl>()) {}
 
 LineOutput::~LineOutput() = default;
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -13,7 +14,8 @@
 // to the world: the world runs on while worker threads write batches of
 // copies of it into text, and one thread writes the texts out in order. With
 // fewer than three cores there is no room for that: each line is written as
-// its frame ends.
+// its frame ends (unless the workers are asked for: the tests hold both ways
+// to the same bytes on any machine).
 namespace {
 
 struct Frame {
@@ -92,12 +94,15 @@ struct LineOutput::Impl {
     }
 };
 
-LineOutput::LineOutput() : impl_(std::make_unique<Impl>()) {
-    const unsigned cores = coresToUse();
-    if (cores < 3) return;
-    const unsigned workers = std::min(cores - 2, 6u);
-    impl_->most = 2 * workers + 2;
-    for (unsigned i = 0; i < workers; ++i) impl_->workers.emplace_back([this] { impl_->work(); });
+LineOutput::LineOutput(int workers) : impl_(std::make_unique<Impl>()) {
+    if (workers < 0) {
+        const unsigned cores = coresToUse();
+        workers = cores < 3 ? 0 : int(std::min(cores - 2, 6u));
+    }
+    workers = std::min(workers, mostWorkers);
+    if (workers == 0) return;
+    impl_->most = 2 * std::size_t(workers) + 2;
+    for (int i = 0; i < workers; ++i) impl_->workers.emplace_back([this] { impl_->work(); });
     impl_->writer = std::thread([this] { impl_->write(); });
 }
 
