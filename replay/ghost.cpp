@@ -18,14 +18,12 @@ bool Ghost::workOut(const Replay& replay, std::string& why) {
     resetWorld();
     times_.push_back(0);  // initGame leaves the player where the reset put it
     boxes_.push_back(player.box);
-    SplitPlaces places{};
     runReplayWhile(replay, [&](const FrameReport& report) {
-        if (report.frame == 1) places = platformPlaces();  // initGame has built the level
         const double seconds = worldSeconds();
         const bool completed = report.levelComplete && !report.gameOver;
         times_.push_back(seconds);
         boxes_.push_back(player.box);
-        splits_.afterFrame(places, player, completed, seconds);
+        splits_.afterFrame(player, completed, seconds);
         if (report.gameOver) end_ = End::died;
         if (completed) end_ = End::completed;
         return end_ == End::stopped;

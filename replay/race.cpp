@@ -10,11 +10,7 @@ void Race::start() {
 }
 
 void Race::afterFrame(bool levelComplete, bool gameOver) {
-    if (!placesKnown_) {
-        places_ = platformPlaces();
-        placesKnown_ = true;
-    }
-    player_.afterFrame(places_, player, levelComplete && !gameOver, worldSeconds());
+    player_.afterFrame(player, levelComplete && !gameOver, worldSeconds());
     std::size_t split = 0;
     if (drawing_ && target && latestCommonSplit(player_, ghost_->splits(), split)) {
         const RaceTextPlace place = gameOver        ? RaceTextPlace::underGameOver
@@ -31,7 +27,7 @@ void Race::afterFrame(bool levelComplete, bool gameOver) {
 }
 
 std::string Race::differences() const {
-    return differenceLines(placesKnown_ ? places_ : platformPlaces(), player_, ghost_->splits());
+    return differenceLines(player_.places(), player_, ghost_->splits());
 }
 
 // The first step of a frame.

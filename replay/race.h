@@ -44,8 +44,6 @@ public:
 private:
     const Ghost* ghost_;
     Splits player_;
-    SplitPlaces places_{};
-    bool placesKnown_ = false;  // the level is built once the world has run its first frame
     bool drawing_ = false;      // this frame's steps came through this scene
     bool sawLevelComplete_ = false;
     bool sawGameOver_ = false;

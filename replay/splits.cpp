@@ -36,9 +36,13 @@ void Splits::clear() {
 
 // The places lie in order of x: a player beyond one is beyond those before it
 // too, so the first frame beyond each is found walking them in order.
-void Splits::afterFrame(const SplitPlaces& places, const KWcharacter& player, bool completed, double seconds) {
+void Splits::afterFrame(const KWcharacter& player, bool completed, double seconds) {
+    if (!placesKnown_) {
+        places_ = platformPlaces();
+        placesKnown_ = true;
+    }
     if (!player.alive) return;
-    while (nextPlatform_ < platformSplits && player.centre.x > places[nextPlatform_]) at_[nextPlatform_++] = seconds;
+    while (nextPlatform_ < platformSplits && player.centre.x > places_[nextPlatform_]) at_[nextPlatform_++] = seconds;
     if (completed && !passed(platformSplits)) at_[platformSplits] = seconds;
 }
 

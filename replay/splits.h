@@ -22,21 +22,31 @@ using SplitPlaces = std::array<float, platformSplits>;
 // built (initGame builds it).
 SplitPlaces platformPlaces();
 
-// The world's time at which one run passed each place so far.
+// The world's time at which one run passed each place so far. The places are
+// taken from the world's level after the run's first frame (initGame builds
+// the level then), once: every game builds the same level, so a new game
+// (clear) keeps them.
 class Splits {
 public:
     Splits() { clear(); }
+    // A run timed at these places rather than the level's.
+    explicit Splits(const SplitPlaces& places) : places_(places), placesKnown_(true) { clear(); }
+    // Forgets the times so far.
     void clear();
     // After each frame the world runs: the player as the frame left it, whether
     // the frame drew Level Complete with the player alive (and no Game Over),
     // and the world's time.
-    void afterFrame(const SplitPlaces& places, const KWcharacter& player, bool completed, double seconds);
+    void afterFrame(const KWcharacter& player, bool completed, double seconds);
     bool passed(std::size_t split) const { return !std::isnan(at_[split]); }
     double at(std::size_t split) const { return at_[split]; }
+    // Its places; before its first frame, the level's as the world holds it now.
+    SplitPlaces places() const { return placesKnown_ ? places_ : platformPlaces(); }
 
 private:
     std::array<double, splitCount> at_;
     std::size_t nextPlatform_ = 0;
+    SplitPlaces places_{};
+    bool placesKnown_ = false;
 };
 
 // The latest place that both runs have passed, as `split` (past the end of

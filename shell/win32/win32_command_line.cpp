@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+#include "win32_message_box.h"
+
 namespace {
 
 std::string utf8(const wchar_t* text) {
@@ -12,14 +14,6 @@ std::string utf8(const wchar_t* text) {
     std::string out(std::size_t(size > 0 ? size : 1), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
     out.resize(out.size() - 1);  // its terminating zero
-    return out;
-}
-
-std::wstring utf16(const std::string& text) {
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
-    std::wstring out(std::size_t(size > 0 ? size : 1), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, out.data(), size);
-    out.resize(out.size() - 1);
     return out;
 }
 
@@ -37,11 +31,11 @@ std::vector<std::string> win32CommandWords() {
 void win32Refuse(const std::string& text) {
     std::fprintf(stderr, "kwshooter: %s\n", text.c_str());
     std::fflush(stderr);
-    MessageBoxW(nullptr, utf16(text).c_str(), L"ERROR", MB_OK | MB_ICONEXCLAMATION);
+    win32MessageBox(text, "ERROR", MB_OK | MB_ICONEXCLAMATION);
 }
 
 void win32Answer(const std::string& text) {
     std::fputs(text.c_str(), stdout);
     std::fflush(stdout);
-    MessageBoxW(nullptr, utf16(text).c_str(), L"KW Shooter", MB_OK | MB_ICONINFORMATION);
+    win32MessageBox(text, "KW Shooter", MB_OK | MB_ICONINFORMATION);
 }

@@ -6,6 +6,7 @@
 #include "shell/main_loop.h"
 #include "shell/pause_account.h"
 #include "win32_gamepads.h"
+#include "win32_message_box.h"
 #include "shell/shell_state.h"
 
 namespace {
@@ -128,7 +129,7 @@ BoxAnswer Win32WindowSystem::messageBox(const std::string& text, const std::stri
                  : icon == BoxIcon::exclamation ? MB_ICONEXCLAMATION
                                                 : MB_ICONINFORMATION;
     flags |= buttons == BoxButtons::yesNo ? MB_YESNO : MB_OK;
-    const int answer = MessageBoxA(nullptr, text.c_str(), caption.c_str(), flags);
+    const int answer = win32MessageBox(text, caption, flags);
     // Every answer but Yes counts as No (wine answers Escape on Yes/No with IDCANCEL).
     if (buttons == BoxButtons::ok) return BoxAnswer::ok;
     return answer == IDYES ? BoxAnswer::yes : BoxAnswer::no;

@@ -178,6 +178,21 @@ TEST_F(RaceTest, SplitsAreTheWorldsTimesAtThePlatformsAndTheEnd) {
     EXPECT_EQ(places.front(), -0.19999969f);
     EXPECT_EQ(places.back(), 36.9f);
 
+    // Given none, a run takes the level's places after its first frame, and
+    // keeps them through a new game (the world reset, its level not yet built).
+    Splits level;
+    KWcharacter at;
+    at.alive = true;
+    at.centre.x = 0.6f;
+    level.afterFrame(at, false, 2);
+    EXPECT_TRUE(level.passed(1));
+    EXPECT_FALSE(level.passed(2));
+    resetWorld();
+    EXPECT_NE(platformPlaces(), places);
+    level.clear();
+    EXPECT_FALSE(level.passed(0));
+    EXPECT_EQ(level.places(), places);
+
     struct Step { float x; bool alive, completed; double seconds; };
     struct Case { const char* what; std::vector<Step> steps; std::vector<double> expected; };
     const double n = NAN;
@@ -193,12 +208,12 @@ TEST_F(RaceTest, SplitsAreTheWorldsTimesAtThePlatformsAndTheEnd) {
          {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2}},
     };
     for (const Case& c : cases) {
-        Splits splits;
+        Splits splits(places);
         KWcharacter p;
         for (const Step& s : c.steps) {
             p.centre.x = s.x;
             p.alive = s.alive;
-            splits.afterFrame(places, p, s.completed, s.seconds);
+            splits.afterFrame(p, s.completed, s.seconds);
         }
         for (std::size_t s = 0; s < splitCount; ++s) {
             if (std::isnan(c.expected[s]))

@@ -16,6 +16,7 @@
 #include "shell/main_loop.h"
 #include "shell/win32/win32_gamepads.h"
 #include "shell/win32/win32_live_input.h"
+#include "shell/win32/win32_message_box.h"
 #include "shell/win32/win32_window_system.h"
 #include "world/keys.h"
 #include "shell/shell_state.h"
@@ -436,6 +437,21 @@ TEST_F(Win32XInputLoad, OnWindows7WithoutTheUpdateThePadsStillLoad) {
              : std::vector<std::wstring>{inSystemFolder(L"xinput1_4.dll")};
     EXPECT_EQ(fullPaths, expected);
     EXPECT_EQ(loadCalls.size(), 2 * expected.size());
+}
+
+// A box's words reach Windows as UTF-16: every character of the UTF-8 text,
+// one beyond the 16 bits as its two surrogates, and nothing more.
+TEST(Win32MessageBox, TakesUTF8AsWindowsUTF16) {
+    struct Case { const char* text; std::wstring wide; };
+    const Case cases[] = {
+        {"", L""},
+        {"KW Shooter", L"KW Shooter"},
+        {"Program Will Now Close.\n\nkwshooter.exe", L"Program Will Now Close.\n\nkwshooter.exe"},
+        {"caf\xc3\xa9.replay", std::wstring{L'c', L'a', L'f', wchar_t(0xe9), L'.', L'r', L'e', L'p', L'l', L'a', L'y'}},
+        {"\xe2\x80\x94", std::wstring{wchar_t(0x2014)}},
+        {"\xf0\x9f\x91\xbb!", std::wstring{wchar_t(0xd83d), wchar_t(0xdc7b), L'!'}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(win32Wide(c.text), c.wide) << c.text;
 }
 
 }  // namespace
