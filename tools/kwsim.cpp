@@ -139,7 +139,7 @@ bool writeWorld(const Replay& replay, bool finalOnly, int workers, Scene* pictur
 }
 
 // --png's picture opened, or saved: false, with the message, when it fails.
-bool pictureStep(bool done, std::string& error) {
+bool pictureOk(bool done, const std::string& error) {
     if (done) return true;
     std::fprintf(stderr, "kwsim: --png: %s\n", error.c_str());
     return false;
@@ -148,7 +148,7 @@ bool pictureStep(bool done, std::string& error) {
 // After the run: the picture saved and the output flushed; the exit status.
 int finish(const Options& o, PngFrame& png, bool written) {
     std::string error;
-    if (o.pngPath && !pictureStep(png.save(o.pngPath, error), error)) return 1;
+    if (o.pngPath && !pictureOk(png.save(o.pngPath, error), error)) return 1;
     if (!written || std::fflush(stdout) != 0 || std::ferror(stdout)) {
         std::fprintf(stderr, "kwsim: cannot write the output\n");
         return 1;
@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
 
     PngFrame png;
     std::string error;
-    if (o.pngPath && !pictureStep(png.open(error), error)) return 1;
+    if (o.pngPath && !pictureOk(png.open(error), error)) return 1;
     Scene* picture = o.pngPath ? png.scene() : nullptr;
     const bool written = o.ghostPath ? writeRace(replay, ghost, picture) : writeWorld(replay, o.finalOnly, workers, picture);
     return finish(o, png, written);
