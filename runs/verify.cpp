@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <vector>
 
@@ -103,36 +104,40 @@ private:
     std::uint64_t count_ = 0;
 };
 
-}  // namespace
-
-double runSeconds(std::int64_t ticks, std::int64_t frequency) { return double(ticks) / double(frequency); }
-
-Verdict verifyRecording(const std::string& body) {
-    Replay replay;
+// The body as a recording with frames in `replay`; when it is not, the refusal.
+std::optional<Verdict> readRecording(const std::string& body, Replay& replay) {
     std::string message;
     if (!readReplay(std::string_view(body), replay, message))
         return refused(422, "not a recording kwsim accepts: " + message);
     if (replay.steps.empty())
         return refused(422, "the recording has no frames; record a run that reaches Level Complete");
+    return std::nullopt;
+}
 
+// How a run ended, besides what it puts in the verdict.
+struct RunEnd {
+    std::int64_t deathFrame = 0;  // the frame the player died, or 0
+    bool overWork = false;        // stopped by the work limit, undecided
+    FrameReport last;             // the last frame run
+};
+
+// The recording on the world, up to the frame that decides it or a limit:
+// the frames run, the work and, at Level Complete, its frame and ticks into
+// `v`; what the world saw into `seen`.
+RunEnd runRecording(const Replay& replay, Verdict& v, WorldHash& seen) {
     const std::int64_t frameLimit = limit(LimitId::frames);
     const std::int64_t workLimit = limit(LimitId::work);
-    Verdict v;
-    v.frequency = replay.frequency;
-    std::int64_t deathFrame = 0;
-    bool overWork = false;
-    FrameReport last;
-    WorldHash seen;
+    RunEnd end;
     resetWorld();
     runReplayWhile(replay, [&](const FrameReport& report) {
-        last = report;
+        end.last = report;
         v.frames = report.frame;
         seen.frame(frameTime, replayKeyMask(inputRecord.held));
         // Every object the frame moved: the player, the critters and every
         // bullet, which the world never removes once it has left the corridor.
         v.work += 1 + std::int64_t(critters.size()) + std::int64_t(bullets.size());
         if (!player.alive) {
-            deathFrame = report.frame;
+            end.deathFrame = report.frame;
             return false;
         }
         if (report.levelComplete) {
@@ -141,29 +146,40 @@ Verdict verifyRecording(const std::string& body) {
             return false;
         }
         if (v.work > workLimit) {
-            overWork = true;
+            end.overWork = true;
             return false;
         }
         return v.frames < frameLimit;
     });
+    return end;
+}
 
-    // A refusal keeps what it cost: the frames run and the work done.
+// The refusal of a run that did not reach Level Complete alive, keeping what
+// it cost (the frames run and the work done); nothing for one that did.
+std::optional<Verdict> refusalOf(const RunEnd& end, const Verdict& v) {
     const auto spent = [&](Verdict r) {
         r.frames = v.frames;
         r.work = v.work;
         return r;
     };
-    if (deathFrame != 0)
-        return spent(refused(422, "the player dies at frame " + std::to_string(deathFrame) +
+    if (end.deathFrame != 0)
+        return spent(refused(422, "the player dies at frame " + std::to_string(end.deathFrame) +
                                       ", before Level Complete; only runs that reach Level Complete alive are ranked"));
-    if (overWork)
+    if (end.overWork)
         return spent(refused(refusalStatus(LimitId::work), refusal(LimitId::work) + " (this one passed it at frame " +
                                                                std::to_string(v.frames) + ", undecided)"));
     if (v.completionFrame == 0) {
-        if (v.frames >= frameLimit) return spent(refused(refusalStatus(LimitId::frames), refusal(LimitId::frames)));
+        if (v.frames >= limit(LimitId::frames))
+            return spent(refused(refusalStatus(LimitId::frames), refusal(LimitId::frames)));
         return spent(refused(422, "the run ends after " + std::to_string(v.frames) +
                                       " frames without reaching Level Complete; only finished runs are ranked"));
     }
+    return std::nullopt;
+}
+
+// A completed run's verdict: its final line and time, the main board's rule,
+// the plausibility report and the recording kept.
+void acceptRun(const Replay& replay, const FrameReport& last, Verdict& v) {
     v.finalLine = worldStateJson(last.frame, frameTime, last.levelComplete, last.gameOver);
     v.accepted = true;
     v.timeNs = std::int64_t(__int128(v.ticks) * 1000000000 / v.frequency);
@@ -175,6 +191,21 @@ Verdict verifyRecording(const std::string& body) {
     v.report = reportJson(report);
     v.flagged = !report.flags.empty();
     v.recording = normalized(replay, v.completionFrame);
+}
+
+}  // namespace
+
+double runSeconds(std::int64_t ticks, std::int64_t frequency) { return double(ticks) / double(frequency); }
+
+Verdict verifyRecording(const std::string& body) {
+    Replay replay;
+    if (std::optional<Verdict> no = readRecording(body, replay)) return *no;
+    Verdict v;
+    v.frequency = replay.frequency;
+    WorldHash seen;
+    const RunEnd end = runRecording(replay, v, seen);
+    if (std::optional<Verdict> no = refusalOf(end, v)) return *no;
+    acceptRun(replay, end.last, v);
     v.hash = seen.hex();
     return v;
 }
