@@ -2,18 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 
 #include "answers.h"
 #include "limits.h"
-
-std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum) {
-    std::int64_t value = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || ec != std::errc() || ptr != text.data() + text.size() || value < minimum || value > maximum)
-        return std::nullopt;
-    return value;
-}
+#include "whole_number.h"
 
 namespace {
 

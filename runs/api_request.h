@@ -27,9 +27,6 @@ struct ApiRequest {
 // `trustProxy`: the client's address from X-Real-IP when a proxy on this machine sends it.
 ApiRequest readRequest(HttpRequest http, bool trustProxy);
 
-// A whole number from `text`, within [minimum, maximum]; nullopt otherwise.
-std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t minimum, std::int64_t maximum);
-
 // A form's body (the recording is sent as itself, not in a form).
 bool formBody(const HttpRequest& request);
 

@@ -1,6 +1,6 @@
 #include "limits.h"
 
-#include <charconv>
+#include "whole_number.h"
 
 namespace {
 
@@ -100,15 +100,13 @@ bool setLimit(const std::string& assignment, std::string& error) {
     const std::string name = assignment.substr(0, eq);
     for (Limit& l : limits) {
         if (name != l.name) continue;
-        std::int64_t value = 0;
-        const char* first = assignment.data() + eq + 1;
-        const char* last = assignment.data() + assignment.size();
-        auto [ptr, ec] = std::from_chars(first, last, value);
-        if (eq == std::string::npos || ec != std::errc() || ptr != last || value < 1) {
+        const auto value =
+            eq == std::string::npos ? std::nullopt : wholeNumber(std::string_view(assignment).substr(eq + 1), 1, INT64_MAX);
+        if (!value) {
             error = "--limit " + assignment + ": the value must be a whole number from 1";
             return false;
         }
-        l.value = value;
+        l.value = *value;
         return true;
     }
     error = "--limit " + assignment + ": no such limit (kwruns --help lists them)";

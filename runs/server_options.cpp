@@ -6,6 +6,7 @@
 
 #include "keys.h"
 #include "limits.h"
+#include "whole_number.h"
 
 namespace {
 
@@ -43,13 +44,10 @@ std::optional<std::string> readToken(const std::string& path) {
 bool readListen(ServerOptions& options) {
     const std::string& listen = options.listen;
     const auto colon = listen.rfind(':');
-    if (colon != std::string::npos) {
-        try {
-            options.port = std::stoi(listen.substr(colon + 1));
-        } catch (...) {
-        }
-    }
-    if (colon == std::string::npos || colon == 0 || options.port < 0 || options.port > 65535) return false;
+    if (colon == std::string::npos || colon == 0) return false;
+    const auto port = wholeNumber(std::string_view(listen).substr(colon + 1), 0, 65535);
+    if (!port) return false;
+    options.port = int(*port);
     options.host = listen.substr(0, colon);
     std::string& host = options.host;
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
@@ -80,10 +78,9 @@ std::optional<int> readOptions(int argc, char** argv, ServerOptions& options) {
             tokenFile = argv[++i];
         } else if (arg == "--verifiers" && hasValue) {
             const std::string n = argv[++i];
-            const bool reads = n.find_first_not_of("0123456789") == std::string::npos && n.size() < 4;
-            options.verifiers = reads ? std::atoi(n.c_str()) : 0;
-            if (options.verifiers < 1 || options.verifiers > 256)
-                return fail("--verifiers " + n + ": give a number from 1 to 256");
+            const auto verifiers = wholeNumber(n, 1, 256);
+            if (!verifiers) return fail("--verifiers " + n + ": give a number from 1 to 256");
+            options.verifiers = int(*verifiers);
         } else if (arg == "--limit" && hasValue) {
             std::string error;
             if (!setLimit(argv[++i], error)) return fail(error);

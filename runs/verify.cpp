@@ -2,7 +2,6 @@
 
 #include <openssl/evp.h>
 
-#include <charconv>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -11,6 +10,7 @@
 #include "fair_play.h"
 #include "keys.h"
 #include "limits.h"
+#include "whole_number.h"
 #include "replay/replay_run.h"
 #include "replay/replay_script.h"
 #include "replay/world_json.h"
@@ -246,11 +246,6 @@ std::string valueOf(const Verdict& v, const Field& f) {
     return std::to_string(v.status);
 }
 
-bool wholeNumber(std::string_view text, std::int64_t& out) {
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-    return !text.empty() && ec == std::errc() && ptr == text.data() + text.size();
-}
-
 }  // namespace
 
 std::string encodeVerdict(const Verdict& v) {
@@ -274,16 +269,16 @@ bool decodeVerdict(const std::string& bytes, Verdict& v) {
         if (rest.substr(0, head.size()) != head) return false;
         rest.remove_prefix(head.size());
         const auto newline = rest.find('\n');
-        std::int64_t size = 0;
-        if (newline == std::string_view::npos || !wholeNumber(rest.substr(0, newline), size) || size < 0 ||
-            std::uint64_t(size) > rest.size() - newline - 1)
-            return false;
-        const std::string_view value = rest.substr(newline + 1, std::size_t(size));
-        rest.remove_prefix(newline + 1 + std::size_t(size));
-        std::int64_t n = 0;
+        const auto size =
+            newline == std::string_view::npos ? std::nullopt : wholeNumber(rest.substr(0, newline), 0, INT64_MAX);
+        if (!size || std::uint64_t(*size) > rest.size() - newline - 1) return false;
+        const std::string_view value = rest.substr(newline + 1, std::size_t(*size));
+        rest.remove_prefix(newline + 1 + std::size_t(*size));
+        const auto number = f.text ? std::nullopt : wholeNumber(value, INT64_MIN, INT64_MAX);
+        const std::int64_t n = number.value_or(0);
         if (f.text) {
             v.*f.text = std::string(value);
-        } else if (!wholeNumber(value, n)) {
+        } else if (!number) {
             return false;
         } else if (f.number) {
             v.*f.number = n;
