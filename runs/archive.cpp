@@ -160,19 +160,22 @@ std::optional<HttpResponse> Archive::notOperator(const ApiRequest& request, cons
 
 void Archive::remove(ApiRequest& request, Respond respond) {
     if (auto refused = notOperator(request, "removal")) return respond(std::move(*refused));
+    if (request.id == 0) return respond(noRun(request.http.path));
     onDatabase(writer_, respond, [id = request.id](Store& store) {
-        if (id == 0 || !store.remove(id)) return noRun(id);
+        if (!store.remove(id)) return noRun(id);
         return answer(200, nlohmann::json{{"removed", id}});
     });
 }
 
 void Archive::approve(ApiRequest& request, Respond respond) {
     if (auto refused = notOperator(request, "moderation")) return respond(std::move(*refused));
+    if (request.id == 0) return respond(noRun(request.http.path));
     moderate(request.id, true, "", std::move(respond));
 }
 
 void Archive::reject(ApiRequest& request, Respond respond) {
     if (auto refused = notOperator(request, "moderation")) return respond(std::move(*refused));
+    if (request.id == 0) return respond(noRun(request.http.path));
     const auto reason = reasonOf(request.http.body);
     if (!reason)
         return respond(refuse(400, "the reason must be a sentence for the player: 1 to " + std::to_string(reasonBytes) +
@@ -183,9 +186,6 @@ void Archive::reject(ApiRequest& request, Respond respond) {
 void Archive::moderate(std::int64_t id, bool approve, const std::string& reason, Respond respond) {
     onDatabase(writer_, respond, [id, approve, reason](Store& store) {
         const std::string at = utcNow();
-        Moderated m;
-        m.outcome = Moderated::noRun;
-        if (id != 0) m = approve ? store.approve(id, at) : store.reject(id, reason, at);
-        return moderatedAnswer(id, approve, reason, m);
+        return moderatedAnswer(id, approve, reason, approve ? store.approve(id, at) : store.reject(id, reason, at));
     });
 }

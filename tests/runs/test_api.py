@@ -351,6 +351,13 @@ def main():
             check(status == 200, "removal with the token: %s" % status)
             check(call(a.port, "GET", "/api/runs/%d" % run)[0] == 404, "the removed run is still there")
             check(call(operator.port, "DELETE", "/api/runs/%d" % run, headers=bearer(TOKEN))[0] == 404, "removed twice")
+            # A number no run can have is named as the path gives it, by every operator's route.
+            huge = "99999999999999999999999"
+            for method, path, body in [("DELETE", "", None), ("POST", "/approve", None),
+                                       ("POST", "/reject", b"Frames held apart.")]:
+                status, answer = call(operator.port, method, "/api/runs/" + huge + path, body, headers=bearer(TOKEN))
+                check(status == 404 and answer["error"] == "there is no run %s in the archive" % huge,
+                      "%s run %s%s: %s %s" % (method, huge, path, status, answer))
         finally:
             operator.stop()
         # alice's other run is her best now.
