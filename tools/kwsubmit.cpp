@@ -216,9 +216,16 @@ bool tellModerationNews(httplib::Client& client, json& data, const std::string& 
     json& pending = pendingHere(data, archive);
     json still = json::array();
     bool told = false;
-    for (const json& id : pending) {
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        const json& id = pending[i];
         if (!id.is_number_integer()) continue;
         const auto res = client.Get("/api/runs/" + std::to_string(id.get<long long>()));
+        if (!res) {
+            // No answer (a stalled or dead archive): the rest are asked next time, not each
+            // after its own timeout now.
+            still.insert(still.end(), pending.begin() + std::ptrdiff_t(i), pending.end());
+            break;
+        }
         const json run = res ? json::parse(res->body, nullptr, false) : json();
         if (res && res->status == 404) {
             told = true;  // removed: nothing to wait for

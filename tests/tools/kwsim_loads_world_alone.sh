@@ -7,7 +7,7 @@ set -eu
 kwsim=$1 replay=$2 work=$3
 mkdir -p "$work"
 trap 'rm -rf "$work"' EXIT
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER  # an exported driver would outrank the x11 the drawing asks for
 drawing='libSDL2|libGL|libOpenGL|libGLX|libGLU|libglut|libX11|libpng|libpulse'
 # loaded FILE: the libraries that the dynamic loader opened, as LD_DEBUG=files wrote them.
 loaded() { sed -n 's/^ *[0-9]*:[[:space:]]*file=\([^ ]*\) .*/\1/p' "$1" | sort -u; }

@@ -11,8 +11,9 @@
 bool handOverToDrawingProgram(char** argv) {
     char self[4096];
     const ssize_t size = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (size <= 0) {
-        std::fprintf(stderr, "kwsim: --png: cannot find this program's folder: %s\n", std::strerror(errno));
+    if (size <= 0 || size == ssize_t(sizeof self - 1)) {  // the whole buffer: the path may be cut short
+        std::fprintf(stderr, "kwsim: --png: cannot find this program's folder: %s\n",
+                     size <= 0 ? std::strerror(errno) : "its path is too long");
         return false;
     }
     std::string path(self, std::size_t(size));
