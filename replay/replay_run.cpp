@@ -27,8 +27,7 @@ public:
 
 }  // namespace
 
-// A line of no ticks leaves the counter as it is.
-void holdReplayKeys(unsigned keyMask) { LineToRecord().frame({1, 0, keyMask}, inputRecord); }
+void holdReplayKeys(unsigned keyMask) { inputRecord.held = replayKeysHeld(keyMask); }
 
 namespace {
 

@@ -2,12 +2,9 @@
 
 #include <cstdio>
 
-bool NullWindowSystem::setDisplayMode(int, int, int) {
-    displaySwitched = true;
-    return true;
-}
+bool NullWindowSystem::setDisplayMode(int, int, int) { return true; }
 
-void NullWindowSystem::restoreDisplayMode() { displaySwitched = false; }
+void NullWindowSystem::restoreDisplayMode() {}
 
 // No box without a display: the words still reach the user, and nothing is answered.
 BoxAnswer NullWindowSystem::messageBox(const std::string& text, const std::string& caption, BoxIcon, BoxButtons) {
@@ -26,7 +23,6 @@ ReleaseFailures NullWindowSystem::closeWindow() {
 }
 
 void NullWindowSystem::swapBuffers() {
-    ++swaps;
     now += ticksPerSwap;
 }
 

@@ -28,7 +28,5 @@ public:
     std::deque<WindowEvent> events;  // what pollEvent hands out, oldest first
     std::int64_t now = 0;            // the layer's counter, in ticks of its frequency
     std::int64_t ticksPerSwap = 0;
-    long long swaps = 0;
     bool windowOpen = false;
-    bool displaySwitched = false;
 };
