@@ -350,7 +350,7 @@ case "${1:-}" in
     # The archive on SQLite: the file build-runs/archive/kwruns.sqlite, made on first start.
     install_missing "${runs_packages[@]}" "${player_packages[@]}" libpng-dev
     cmake -S . -B build-runs -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKW_BUILD_TESTS=OFF -DKW_BUILD_BENCH=OFF >/dev/null
-    cmake --build build-runs -j "$jobs" --target kwruns kwsubmit
+    cmake --build build-runs -j "$jobs" --target kwruns
     mkdir -p build-runs/archive
     exec build-runs/runs/kwruns --listen 127.0.0.1:8080 --db sqlite:build-runs/archive/kwruns.sqlite "${@:2}"
     ;;

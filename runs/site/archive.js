@@ -139,10 +139,12 @@ window.kwArchive = (() => {
   // is no race's link, else { id } (the number as the link has it); where the
   // link names no run, { id: null } with an Error that says so (what stands
   // there is anyone's text, not a run's number to show).
+  // (At most 15 digits: every such number is exact as the page's Number, which
+  // rounds past 2^53, so the run fetched is the run named.)
   function raceLinkIn(fragment) {
     if (!fragment.startsWith(raceLinkTag)) return null;
     const id = fragment.slice(raceLinkTag.length);
-    return /^[1-9][0-9]{0,17}$/.test(id) ? { id } : { id: null, error: new Error("the link names no run") };
+    return /^[1-9][0-9]{0,14}$/.test(id) ? { id } : { id: null, error: new Error("the link names no run") };
   }
 
   // --- the player's name and keys ---
