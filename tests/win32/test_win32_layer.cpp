@@ -1,6 +1,7 @@
 // The Win32 layer's window procedure under wine: what the game makes of each
 // message it is sent (running or minimised), and which system commands it
-// keeps from DefWindowProcA. And its pads: XInput's state as the game's, read
+// keeps from DefWindowProcA. Its close: the releases, in order, each run
+// whatever failed before it. And its pads: XInput's state as the game's, read
 // through the layer's seam from a scripted pad.
 #include <windows.h>
 
@@ -203,6 +204,121 @@ TEST_F(Win32Layer, ScreenSaverAndMonitorPowerAreRefusedOtherCommandsAreNot) {
         } else {
             EXPECT_EQ(defaultedCommands, std::vector<WPARAM>{c.wParam}) << c.what << " was kept from DefWindowProcA";
         }
+    }
+}
+
+// The layer's own openWindow and closeWindow on stand-in calls: opening hands
+// out handles that no system call made (a real window, device and context
+// would need a display), and each release records itself and fails when the
+// case asks it to.
+std::vector<std::string> releases;
+std::string failingRelease;
+const HWND fakeWindow = reinterpret_cast<HWND>(0x7e57'0001);
+const HDC fakeDevice = reinterpret_cast<HDC>(0x7e57'0002);
+const HGLRC fakeContext = reinterpret_cast<HGLRC>(0x7e57'0003);
+void* systemUnregister = nullptr;
+
+// Records the release `name` (or that it was handed the wrong handles); true
+// unless it is the one that fails.
+BOOL released(const std::string& name, bool rightHandles) {
+    releases.push_back(rightHandles ? name : name + " on the wrong handles");
+    return name != failingRelease;
+}
+
+HWND WINAPI fakeCreateWindow(DWORD, LPCSTR, LPCSTR, DWORD, int, int, int, int, HWND, HMENU, HINSTANCE, LPVOID) {
+    return fakeWindow;
+}
+HDC WINAPI fakeGetDC(HWND w) { return w == fakeWindow ? fakeDevice : nullptr; }
+int WINAPI fakeChoosePixelFormat(HDC, const PIXELFORMATDESCRIPTOR*) { return 1; }
+BOOL WINAPI fakeSetPixelFormat(HDC, int, const PIXELFORMATDESCRIPTOR*) { return TRUE; }
+HGLRC WINAPI fakeCreateContext(HDC d) { return d == fakeDevice ? fakeContext : nullptr; }
+BOOL WINAPI fakeMakeCurrent(HDC d, HGLRC c) {
+    if (c) return d == fakeDevice && c == fakeContext;  // opening
+    return released("wglMakeCurrent(none)", d == nullptr);
+}
+BOOL WINAPI fakeShowWindow(HWND, int) { return FALSE; }
+BOOL WINAPI fakeSetForegroundWindow(HWND) { return TRUE; }
+HWND WINAPI fakeSetFocus(HWND) { return nullptr; }
+BOOL WINAPI fakeDeleteContext(HGLRC c) { return released("wglDeleteContext", c == fakeContext); }
+int WINAPI fakeReleaseDC(HWND w, HDC d) { return released("ReleaseDC", w == fakeWindow && d == fakeDevice); }
+BOOL WINAPI fakeDestroyWindow(HWND w) { return released("DestroyWindow", w == fakeWindow); }
+// The class is really unregistered too, so that the next prepare can register it again.
+BOOL WINAPI fakeUnregisterClass(LPCSTR name, HINSTANCE instance) {
+    const BOOL gone = reinterpret_cast<BOOL(WINAPI*)(LPCSTR, HINSTANCE)>(systemUnregister)(name, instance);
+    return released("UnregisterClassA", gone && std::strcmp(name, "OpenGL") == 0);
+}
+
+struct Redirect {
+    const char* dll;
+    const char* function;
+    void* replacement;
+    void* system;
+};
+
+class Win32Close : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (Redirect& r : redirects) {
+            r.system = redirectImport(r.dll, r.function, r.replacement);
+            ASSERT_NE(r.system, nullptr) << "this program imports no " << r.function;
+            if (r.replacement == reinterpret_cast<void*>(fakeUnregisterClass)) systemUnregister = r.system;
+        }
+    }
+    void TearDown() override {
+        for (Redirect& r : redirects)
+            if (r.system) redirectImport(r.dll, r.function, r.system);
+        failingRelease.clear();
+    }
+
+    Redirect redirects[13] = {
+        {"user32.dll", "CreateWindowExA", reinterpret_cast<void*>(fakeCreateWindow), nullptr},
+        {"user32.dll", "GetDC", reinterpret_cast<void*>(fakeGetDC), nullptr},
+        {"gdi32.dll", "ChoosePixelFormat", reinterpret_cast<void*>(fakeChoosePixelFormat), nullptr},
+        {"gdi32.dll", "SetPixelFormat", reinterpret_cast<void*>(fakeSetPixelFormat), nullptr},
+        {"opengl32.dll", "wglCreateContext", reinterpret_cast<void*>(fakeCreateContext), nullptr},
+        {"opengl32.dll", "wglMakeCurrent", reinterpret_cast<void*>(fakeMakeCurrent), nullptr},
+        {"user32.dll", "ShowWindow", reinterpret_cast<void*>(fakeShowWindow), nullptr},
+        {"user32.dll", "SetForegroundWindow", reinterpret_cast<void*>(fakeSetForegroundWindow), nullptr},
+        {"user32.dll", "SetFocus", reinterpret_cast<void*>(fakeSetFocus), nullptr},
+        {"opengl32.dll", "wglDeleteContext", reinterpret_cast<void*>(fakeDeleteContext), nullptr},
+        {"user32.dll", "ReleaseDC", reinterpret_cast<void*>(fakeReleaseDC), nullptr},
+        {"user32.dll", "DestroyWindow", reinterpret_cast<void*>(fakeDestroyWindow), nullptr},
+        {"user32.dll", "UnregisterClassA", reinterpret_cast<void*>(fakeUnregisterClass), nullptr},
+    };
+};
+
+// After a window that opened: the releases in their order, each run whichever
+// one failed (none, or each in turn), and only the failed one reported.
+TEST_F(Win32Close, EveryReleaseRunsInOrderAndOnlyTheFailedOneIsReported) {
+    struct Case {
+        const char* failing;  // "" for none
+        bool ReleaseFailures::*flag;
+    };
+    const Case cases[] = {
+        {"", nullptr},
+        {"wglMakeCurrent(none)", &ReleaseFailures::releaseCurrent},
+        {"wglDeleteContext", &ReleaseFailures::deleteContext},
+        {"ReleaseDC", &ReleaseFailures::releaseDevice},
+        {"DestroyWindow", &ReleaseFailures::destroyWindow},
+        {"UnregisterClassA", &ReleaseFailures::windowClass},
+    };
+    const std::vector<std::string> order = {"wglMakeCurrent(none)", "wglDeleteContext", "ReleaseDC", "DestroyWindow",
+                                            "UnregisterClassA"};
+    const std::pair<const char*, bool ReleaseFailures::*> flags[] = {
+        {"releaseCurrent", &ReleaseFailures::releaseCurrent}, {"deleteContext", &ReleaseFailures::deleteContext},
+        {"releaseDevice", &ReleaseFailures::releaseDevice},   {"destroyWindow", &ReleaseFailures::destroyWindow},
+        {"windowClass", &ReleaseFailures::windowClass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(*c.failing ? c.failing : "none fails");
+        Win32WindowSystem win32;
+        ASSERT_TRUE(win32.prepare());
+        ASSERT_EQ(win32.openWindow("KW Shooter", 640, 480, WindowStyle::windowed), OpenFailure::none);
+        releases.clear();
+        failingRelease = c.failing;
+        const ReleaseFailures failed = win32.closeWindow();
+        EXPECT_EQ(releases, order);
+        for (const auto& [name, flag] : flags) EXPECT_EQ(failed.*flag, flag == c.flag) << name;
     }
 }
 
