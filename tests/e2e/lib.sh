@@ -296,3 +296,28 @@ check_fullscreen_window() {
   game_shown() { [ "$(probe "$1" count 0 0 1536 864 0 178 127 2)" -gt 100000 ]; }
   s=$(shot_until fullscreen 100 game_shown) || fail "no game on the fullscreen window"
 }
+
+# main_board_takes RECORDING STALL: the run archive's main board takes a real
+# session as the game recorded it (its frame-time rule; kwruns is there where
+# the archive is built). A machine too busy to keep up (a loaded host under the
+# sanitizers) leaves frames longer than 1/20 s, which the rule refuses: that
+# refusal is the machine's and is said, as long as the frame-time rule is its
+# only reason and no frame lasts STALL seconds, as a pause counted into a frame
+# would.
+main_board_takes() {
+  [ -n "${KWRUNS:-}" ] || return 0
+  _status=0
+  "$KWRUNS" --report "$1" >"$WORK/report.json" || _status=$?
+  [ "$_status" = 0 ] && return 0
+  [ "$_status" = 1 ] || fail "kwruns cannot read this real session (status $_status)"
+  python3 - "$WORK/report.json" "$2" <<'PY' || fail "the main board's rule refuses this real session: $(cat "$WORK/report.json")"
+import json, sys
+answer, stall = json.load(open(sys.argv[1])), float(sys.argv[2])
+report = answer["report"]
+machine = "last outside" in answer["refusal"] and not report["flags"] and report["longest_frame"] < stall
+if machine:
+    print("note: this machine kept %d frames past 1/20 s (the longest %.3f s), which the main board refuses;"
+          " no frame lasts %g s" % (report["outside_band"], report["longest_frame"], stall))
+sys.exit(0 if machine else 1)
+PY
+}

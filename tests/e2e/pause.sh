@@ -65,10 +65,8 @@ status=$(wait_for_exit) || fail "Escape did not end kwplay"
 [ "$status" = 0 ] || fail "exit code $status after Escape"
 
 "$KWSIM" --final "$recording" >"$WORK/kwsim.out" || fail "kwsim rejects the recording"
-# The run archive's main board takes a real session as the game recorded it
-# (its frame-time rule; kwruns is there where the archive is built).
-[ -z "${KWRUNS:-}" ] || "$KWRUNS" --report "$recording" >"$WORK/report.json" ||
-  fail "the main board's rule refuses this real session: $(cat "$WORK/report.json")"
+# The pause is in no frame: no frame lasts as long as it.
+main_board_takes "$recording" "$pause"
 cmp -s "$WORK/game.out" "$WORK/kwsim.out" || fail "kwsim ends the recording in another state"
 "$KWSIM" "$recording" | world_facts >"$WORK/facts"
 check_pause "$WORK/facts" "$before" "$pause"

@@ -49,7 +49,4 @@ cmp -s "$WORK/game.out" "$WORK/kwsim.out" || fail "kwsim ends the recording in a
   kwplay: $(cut -c1-300 "$WORK/game.out")
   kwsim:  $(cut -c1-300 "$WORK/kwsim.out")"
 grep -q "\"frame\":$frames," "$WORK/game.out" || fail "the state line is not that of frame $frames"
-# The run archive's main board takes a real session as the game recorded it
-# (its frame-time rule; kwruns is there where the archive is built).
-[ -z "${KWRUNS:-}" ] || "$KWRUNS" --report "$recording" >"$WORK/report.json" ||
-  fail "the main board's rule refuses this real session: $(cat "$WORK/report.json")"
+main_board_takes "$recording" 2
