@@ -314,7 +314,9 @@ main_board_takes() {
 import json, sys
 answer, stall = json.load(open(sys.argv[1])), float(sys.argv[2])
 report = answer["report"]
-machine = "last outside" in answer["refusal"] and not report["flags"] and report["longest_frame"] < stall
+# The frame-time rule's two refusals: too many frames outside the band, or one frame too long.
+frame_times = "last outside" in answer["refusal"] or "no frame longer than" in answer["refusal"]
+machine = frame_times and not report["flags"] and report["longest_frame"] < stall
 if machine:
     print("note: this machine kept %d frames past 1/20 s (the longest %.3f s), which the main board refuses;"
           " no frame lasts %g s" % (report["outside_band"], report["longest_frame"], stall))
