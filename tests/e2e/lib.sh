@@ -323,3 +323,13 @@ if machine:
 sys.exit(0 if machine else 1)
 PY
 }
+
+# wait_minimised WINDOW: the window manager marks WINDOW hidden, within 10 s
+# (xdotool's --sync waits for the unmapping; the mark comes after it).
+wait_minimised() {
+  for _ in $(seq 1 100); do
+    xprop -id "$1" _NET_WM_STATE | grep -q HIDDEN && return 0
+    sleep 0.1
+  done
+  return 1
+}

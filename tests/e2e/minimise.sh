@@ -6,7 +6,7 @@ start_wm
 start_game
 wait_for_frames 10 || fail "the game stepped no frames"
 xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
-xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN || fail "the window manager did not minimise the window"
+wait_minimised "$game_window" || fail "the window manager did not minimise the window"
 sleep 0.6
 [ -f "$WORK/game.status" ] && fail "the game ended while minimised"
 wmctrl -i -a "$game_window" || fail "cannot restore"

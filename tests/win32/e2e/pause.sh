@@ -59,7 +59,7 @@ position() { xwininfo -id "$game_window" | awk '/Absolute upper-left X:/ {x=$4} 
 case $what in
   minimise)
     xdotool windowminimize --sync "$game_window" || fail "cannot minimise"
-    xprop -id "$game_window" _NET_WM_STATE | grep -q HIDDEN || fail "the window manager did not minimise the window"
+    wait_minimised "$game_window" || fail "the window manager did not minimise the window"
     ;;
   question)
     press F1
